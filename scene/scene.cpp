@@ -1,0 +1,5 @@
+#include "scene/scene.h"
+
+namespace scene {
+void registerAll() {}
+}  // namespace scene
