@@ -1,5 +1,10 @@
 #include "scene/scene.h"
 
 namespace scene {
-void registerAll() {}
+
+void registerAll() {
+  registerCoreData();
+  registerMazeData();
+}
+
 }  // namespace scene

@@ -1,7 +1,25 @@
-// Scene data: registers the object templates, clips, materials and the two scenes.
+// Scene data: the object templates, clips, materials and the two scenes
+// (0: the boot scene, 1: the main scene). Tunable numbers live here, not in the
+// game code. Each area keeps its data in its own file of this folder.
 #pragma once
 
+namespace eng {
+class World;
+class GameObject;
+}  // namespace eng
+
 namespace scene {
-// Fills the engine's registries; safe to call more than once.
+
+// Fills the engine's registries (templates, clips, materials, scenes); safe to
+// call more than once.
 void registerAll();
+
+// Per area, in scene/<area>.cpp: registers that area's templates, clips and materials.
+void registerCoreData();  // scene/core.cpp: game manager, views, labels, sound, profile
+void registerMazeData();  // scene/maze.cpp: maze blocks, pools, stage objects, maze element
+
+// The main scene is built by scene/main_scene.cpp; areas add their objects
+// through these (called in this order, after the core objects exist).
+void buildMazeObjects(eng::World& world);
+
 }  // namespace scene

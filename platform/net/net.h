@@ -39,11 +39,11 @@
 namespace net {
 
 // Cause codes of OnConnectionFail.
-constexpr int kCauseServerFull = 32757;        // the server has reached its user limit
-constexpr int kCauseInvalidAppId = 32755;      // unknown application id
-constexpr int kCauseInvalidVersion = 32756;    // version text not accepted
-constexpr int kCauseTimeout = 1040;            // no answer from the server
-constexpr int kCauseInvalidRegion = 32754;     // region not in the table
+constexpr int kCauseServerFull = 32757;      // the server has reached its user limit
+constexpr int kCauseInvalidAppId = 32755;    // unknown application id
+constexpr int kCauseInvalidVersion = 32756;  // version text not accepted
+constexpr int kCauseTimeout = 1040;          // no answer from the server
+constexpr int kCauseInvalidRegion = 32754;   // region not in the table
 
 constexpr int kMaxPlayersPerRoom = 16;
 
@@ -164,7 +164,7 @@ class NetworkView : public eng::Component {
 // Connects with the settings and the version text; reports follow by name.
 void connect(const ConnectSettings& settings, const std::string& version);
 void disconnect();
-bool connected();   // true in offline mode
+bool connected();  // true in offline mode
 bool connecting();
 bool inRoom();
 bool offlineMode();
@@ -205,8 +205,8 @@ bool setMasterClient(int actor);
 eng::GameObject* instantiate(const std::string& path, eng::Vec3 position, eng::Quat rotation, int group,
                              const eng::ValueList& data = {});
 // Owned by the room (the master only); it outlives its creator.
-eng::GameObject* instantiateRoomObject(const std::string& path, eng::Vec3 position, eng::Quat rotation, int group,
-                                       const eng::ValueList& data = {});
+eng::GameObject* instantiateRoomObject(const std::string& path, eng::Vec3 position, eng::Quat rotation,
+                                       int group, const eng::ValueList& data = {});
 // Network destroy by the owner (the master for room objects); a copy already gone is fine.
 void destroy(eng::GameObject* obj);
 // The sender of the remote call or stream record being handled.

@@ -113,7 +113,7 @@ class TextList : public Widget {
 class Input : public Widget {
  public:
   std::string text;
-  size_t characterLimit = 0;  // 0: none
+  size_t characterLimit = 0;      // 0: none
   std::vector<Binding> onSubmit;  // methods taking one string
   // Submits the text to the bindings.
   void submit();

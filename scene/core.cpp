@@ -1,0 +1,7 @@
+#include "scene/scene.h"
+
+namespace scene {
+
+void registerCoreData() {}
+
+}  // namespace scene

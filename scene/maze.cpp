@@ -1,0 +1,8 @@
+#include "scene/scene.h"
+
+namespace scene {
+
+void registerMazeData() {}
+void buildMazeObjects(eng::World&) {}
+
+}  // namespace scene
