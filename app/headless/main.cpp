@@ -7,9 +7,14 @@
 #include <string>
 
 #include "platform/engine/engine.h"
+#include "platform/settings/settings.h"
+#include "platform/store/prefs.h"
 #include "scene/scene.h"
 
 int main(int argc, char** argv) {
+  std::string settingsError;
+  if (!settings::init(argc, argv, &settingsError))
+    std::cerr << "mazerace-headless: " << settingsError << "\n";
   float seconds = 10.0f;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::strtof(argv[++i], nullptr);
@@ -17,6 +22,7 @@ int main(int argc, char** argv) {
   scene::registerAll();
   eng::World world(eng::WorldConfig{"headless"});
   eng::World::Scope scope(world);
+  store::open(world, store::dataDir());
   if (!eng::Scenes::has(0)) {
     std::cout << "mazerace-headless: no scenes are built into this program yet\n";
     return 0;

@@ -5,9 +5,21 @@
 // Plain entries hold device settings. SecurePrefs keeps each entry as a ciphered
 // key name mapped to a ciphered, Base64-encoded value in the same plain store.
 // Nothing reaches the disk until save(); a save replaces the file atomically.
+//
+// Opening a world's store (the host, once per world, before its scenes load):
+//   store::OpenReport r = store::open(world, store::dataDir());
+//   if (!r.movedAside.empty()) ...   // the old file could not be parsed and was kept aside
+// Each headless client of a test opens its own directory (or openInMemory).
+// A world whose store was never opened gets an in-memory store on first use;
+// its save() logs a warning once and reports false.
 #pragma once
 
+#include <filesystem>
 #include <string>
+
+namespace eng {
+class World;
+}
 
 namespace store {
 
@@ -17,6 +29,7 @@ class Prefs {
   static float getFloat(const std::string& key, float def = 0.0f);
   static std::string getString(const std::string& key, const std::string& def = "");
   static void setInt(const std::string& key, int value);
+  // A value that is not finite is refused (logged): the file could not hold it.
   static void setFloat(const std::string& key, float value);
   static void setString(const std::string& key, const std::string& value);
   static bool hasKey(const std::string& key);
@@ -32,6 +45,10 @@ enum class ReadStatus {
   Unreadable,  // present but damaged or written with another key
 };
 
+// The encrypted store. Its key text and key-name IV are the settings
+// "store.keyText" and "store.keyNameIv", read when it is first used; without
+// them (see secureReady) reads give the default and writes are dropped, with
+// one logged error. Unreadable entries read as the caller's default.
 class SecurePrefs {
  public:
   static int GetInt(const std::string& key, int def);
@@ -39,9 +56,39 @@ class SecurePrefs {
   static void SetInt(const std::string& key, int value);
   static void SetString(const std::string& key, const std::string& value);
   static void Save();
-  // Reads that tell "missing" from "present but unreadable".
+  // Reads that tell "missing" from "present but unreadable"; out is changed only on Ok.
   static ReadStatus TryGetInt(const std::string& key, int& out);
   static ReadStatus TryGetString(const std::string& key, std::string& out);
 };
+
+// ---- opening a world's store ----
+
+// The preferences file inside a data directory.
+inline constexpr const char* kFileName = "prefs.json";
+
+struct OpenReport {
+  bool ok = true;                    // false: the file exists but could not be read (store is read-only)
+  bool loaded = false;               // a file was there and was read
+  std::filesystem::path movedAside;  // where a damaged file was kept, or empty
+  std::string error;                 // what went wrong, for the host's report
+};
+
+// The data directory: the setting "store.dataDir" when set (the --data-dir flag
+// sets it), else $XDG_DATA_HOME/mazerace, else ~/.local/share/mazerace.
+std::filesystem::path dataDir();
+
+// Opens the world's store from dir/prefs.json (the directory is made at the
+// first save). A file that cannot be parsed is renamed aside (kept), reported
+// in the result and in the log, and the store starts empty. A file that cannot
+// be read at all leaves the store empty and read-only, so that a save never
+// replaces data that was not read.
+OpenReport open(eng::World& world, const std::filesystem::path& dir);
+// A store that lives only in memory; its save() succeeds and writes nothing.
+void openInMemory(eng::World& world);
+// Forgets the world's store (without saving).
+void close(eng::World& world);
+
+// The encrypted store's key material is in place (settings present and valid).
+bool secureReady();
 
 }  // namespace store

@@ -1,0 +1,337 @@
+#include "platform/settings/settings.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "platform/engine/world.h"
+
+namespace settings {
+
+namespace {
+
+using nlohmann::json;
+
+struct State {
+  std::mutex mutex;
+  json layered = json::object();  // layers 1-3
+  json overrides = json::object();  // layer 4
+  json merged = json::object();
+  std::set<std::string> reported;  // keys already reported with a wrong type
+  bool loaded = false;             // false: the first read loads the files
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// Objects merge key by key; anything else replaces.
+void mergeInto(json& base, const json& over) {
+  if (!base.is_object() || !over.is_object()) {
+    base = over;
+    return;
+  }
+  for (auto it = over.begin(); it != over.end(); ++it) {
+    auto found = base.find(it.key());
+    if (found != base.end() && found->is_object() && it->is_object())
+      mergeInto(*found, *it);
+    else
+      base[it.key()] = *it;
+  }
+}
+
+void rebuild(State& s) {
+  s.merged = s.layered;
+  mergeInto(s.merged, s.overrides);
+}
+
+std::vector<std::string> splitKey(std::string_view key) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= key.size()) {
+    size_t dot = key.find('.', start);
+    if (dot == std::string_view::npos) dot = key.size();
+    parts.emplace_back(key.substr(start, dot - start));
+    start = dot + 1;
+  }
+  return parts;
+}
+
+// Reads and parses one file. The messages name the file, never its content.
+bool readFile(const std::filesystem::path& file, json& out, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read settings file " + file.string();
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  json parsed = json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    if (error) *error = "settings file " + file.string() + " is not a JSON object";
+    return false;
+  }
+  out = std::move(parsed);
+  return true;
+}
+
+std::filesystem::path executablePath() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  buf[n] = '\0';
+  return std::filesystem::path(buf);
+}
+
+bool loadLayers(const std::vector<std::filesystem::path>& required, std::string* error) {
+  bool ok = true;
+  json layered = json::object();
+  auto take = [&](const std::filesystem::path& file, bool mustExist) {
+    std::error_code ec;
+    if (!mustExist && !std::filesystem::exists(file, ec)) return;
+    json j;
+    std::string e;
+    if (readFile(file, j, &e)) {
+      mergeInto(layered, j);
+    } else {
+      if (ok && error) *error = e;
+      ok = false;
+    }
+  };
+  if (auto dir = shippedDir(); !dir.empty()) take(dir / "settings.json", false);
+  if (auto f = installFile(); !f.empty()) take(f, false);
+  for (const auto& f : required) take(f, true);
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  s.layered = std::move(layered);
+  s.loaded = true;
+  rebuild(s);
+  return ok;
+}
+
+// A program or test that reads a setting before init() gets the shipped and
+// per-install files.
+void ensureLoaded() {
+  {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.loaded) return;
+  }
+  std::string error;
+  if (!loadLayers({}, &error)) eng::logError("settings: " + error);
+}
+
+}  // namespace
+
+std::filesystem::path shippedDir() {
+  auto exe = executablePath();
+  if (exe.empty()) return {};
+  return exe.parent_path().parent_path() / "share" / "mazerace";
+}
+
+std::filesystem::path installFile() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path base;
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return {};
+    base = std::filesystem::path(home) / ".config";
+  }
+  return base / "mazerace" / "settings.json";
+}
+
+bool init(int& argc, char** argv, std::string* error) {
+  std::vector<std::filesystem::path> extra;
+  std::optional<std::string> dataDir;
+  bool ok = true;
+  int w = 1;
+  for (int i = 1; i < argc; ++i) {
+    bool hasValue = i + 1 < argc;
+    if (std::strcmp(argv[i], "--settings") == 0 || std::strcmp(argv[i], "--data-dir") == 0) {
+      if (!hasValue) {
+        if (ok && error) *error = std::string(argv[i]) + " needs a value";
+        ok = false;
+        continue;
+      }
+      if (std::strcmp(argv[i], "--settings") == 0)
+        extra.emplace_back(argv[i + 1]);
+      else
+        dataDir = argv[i + 1];
+      ++i;
+      continue;
+    }
+    argv[w++] = argv[i];
+  }
+  argc = w;
+  argv[w] = nullptr;
+  std::string e;
+  if (!loadLayers(extra, &e)) {
+    if (ok && error) *error = e;
+    ok = false;
+  }
+  if (dataDir) set("store.dataDir", *dataDir);
+  return ok;
+}
+
+bool init(std::string* error) {
+  return loadLayers({}, error);
+}
+
+bool loadFiles(const std::vector<std::filesystem::path>& files, std::string* error) {
+  bool ok = true;
+  json layered = json::object();
+  for (const auto& f : files) {
+    json j;
+    std::string e;
+    if (readFile(f, j, &e)) {
+      mergeInto(layered, j);
+    } else {
+      if (ok && error) *error = e;
+      ok = false;
+    }
+  }
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  s.layered = std::move(layered);
+  s.loaded = true;
+  rebuild(s);
+  return ok;
+}
+
+bool mergeText(std::string_view jsonText, std::string* error) {
+  json j = json::parse(jsonText, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    if (error) *error = "settings text is not a JSON object";
+    return false;
+  }
+  ensureLoaded();
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  mergeInto(s.overrides, j);
+  rebuild(s);
+  return true;
+}
+
+std::optional<json> find(std::string_view key) {
+  ensureLoaded();
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  const json* at = &s.merged;
+  for (const auto& part : splitKey(key)) {
+    if (!at->is_object()) return std::nullopt;
+    auto it = at->find(part);
+    if (it == at->end()) return std::nullopt;
+    at = &*it;
+  }
+  return *at;
+}
+
+bool has(std::string_view key) {
+  return find(key).has_value();
+}
+
+std::map<std::string, std::string> getStringMap(std::string_view key) {
+  std::map<std::string, std::string> out;
+  auto v = find(key);
+  if (!v || !v->is_object()) return out;
+  for (auto it = v->begin(); it != v->end(); ++it)
+    if (it->is_string()) out[it.key()] = it->get<std::string>();
+  return out;
+}
+
+void set(std::string_view key, json value) {
+  ensureLoaded();
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  json* at = &s.overrides;
+  auto parts = splitKey(key);
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    json& next = (*at)[parts[i]];
+    if (!next.is_object()) next = json::object();
+    at = &next;
+  }
+  (*at)[parts.back()] = std::move(value);
+  rebuild(s);
+}
+
+void reset() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  s.layered = json::object();
+  s.overrides = json::object();
+  s.reported.clear();
+  s.loaded = true;
+  rebuild(s);
+}
+
+namespace detail {
+
+bool typed(const json& v, bool* out) {
+  if (!v.is_boolean()) return false;
+  *out = v.get<bool>();
+  return true;
+}
+bool typed(const json& v, long long* out) {
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX))
+      return false;
+    *out = v.get<long long>();
+    return true;
+  }
+  return false;
+}
+bool typed(const json& v, int* out) {
+  long long x;
+  if (!typed(v, &x) || x < INT_MIN || x > INT_MAX) return false;
+  *out = static_cast<int>(x);
+  return true;
+}
+bool typed(const json& v, unsigned* out) {
+  long long x;
+  if (!typed(v, &x) || x < 0 || x > static_cast<long long>(UINT_MAX)) return false;
+  *out = static_cast<unsigned>(x);
+  return true;
+}
+bool typed(const json& v, double* out) {
+  if (!v.is_number()) return false;
+  *out = v.get<double>();
+  return true;
+}
+bool typed(const json& v, float* out) {
+  double d;
+  if (!typed(v, &d)) return false;
+  *out = static_cast<float>(d);
+  return true;
+}
+bool typed(const json& v, std::string* out) {
+  if (!v.is_string()) return false;
+  *out = v.get<std::string>();
+  return true;
+}
+bool typed(const json& v, json* out) {
+  *out = v;
+  return true;
+}
+
+void reportWrongType(std::string_view key) {
+  State& s = state();
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.reported.emplace(key).second) return;
+  }
+  eng::logWarning("settings: \"" + std::string(key) + "\" has the wrong type; using the default");
+}
+
+}  // namespace detail
+
+}  // namespace settings
