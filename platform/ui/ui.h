@@ -1,16 +1,34 @@
 // The UI widget layer: widgets are components on scene objects under a UI root.
 //
 // A UI object's local position is in UI pixels relative to its parent (the root
-// is a 1280 x 720 virtual screen, origin at its centre, y up). Panels are plain
-// objects shown and hidden with setActive. The game code sets widget state; the
-// windowed client draws it. Touches and clicks reach the top-most enabled touch
-// area under them (highest depth; later siblings win ties).
+// is a 1280 x 720 virtual screen, origin at its centre, y up); local scales
+// multiply down the hierarchy, rotations are ignored. Panels are plain objects
+// shown and hidden with setActive. The game code sets widget state; the windowed
+// client draws it (drawList gives the order and the rectangles). Touches and
+// clicks reach the top-most enabled touch area under them (highest depth; later
+// in the hierarchy wins ties), the same order in which the widgets are drawn.
 //
-// Texts are UTF-8. Labels understand colour markup: "[rrggbb]" switches the
-// colour of the text that follows; "{0}" placeholders are filled by the caller
-// (ui::format).
+// Texts are UTF-8 and lengths count characters (code points), not bytes. Labels
+// understand colour markup: "[rrggbb]" switches the colour of the text that
+// follows; "{0}" placeholders are filled by the caller (ui::format).
+//
+// What each widget shows (the renderer's contract):
+//   Label     its text in coloured runs (runs()), font size, alignment
+//   Sprite    the picture named by sprite; with fill < 1 only that part of it
+//             (a radial dial when radialFill, else a bar from the left)
+//   Slider    a bar filled to value()
+//   TextList  its last lines, newest at the bottom, each with colour markup
+//   Input     a text field showing text (or, when the object carries a Label, the
+//             Label shows it); a caret while focused()
+//   Joystick  (platform/input) a base of radius and a knob at knobOffset()
+//   Button, Grid, ScrollPanel draw nothing themselves: put a Sprite and a Label
+//   on the object. A Button reports pressed() while a touch holds it.
+// Every widget is drawn with drawColor() (colour times alpha). Content under a
+// ScrollPanel with clip is drawn only inside the panel's rectangle, and can be
+// touched only there.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +38,26 @@
 namespace ui {
 
 // A handler bound in the scene: a component and the name of one of its methods.
+// Method tables are per class, so two components may share a handler name.
 struct Binding {
   eng::Ref<eng::Component> target;
   std::string method;
 };
-// Calls every binding with the argument; a missing target or method is logged.
+// Calls every binding with the argument; a missing target or method, or one that
+// takes another argument type, is logged and skipped. A handler that throws is
+// logged and the others still run.
 void fire(const std::vector<Binding>& bindings, const eng::Value& arg = {});
+
+// An axis-aligned rectangle in UI pixels.
+struct Rect {
+  eng::Vec2 min, max;
+  static Rect centred(eng::Vec2 centre, eng::Vec2 size);
+  bool contains(eng::Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  bool empty() const { return max.x <= min.x || max.y <= min.y; }
+  Rect intersect(const Rect& o) const;
+  eng::Vec2 centre() const { return (min + max) * 0.5f; }
+  eng::Vec2 size() const { return max - min; }
+};
 
 // Base of everything drawn: size in UI pixels, colour, draw order.
 class Widget : public eng::Component {
@@ -35,6 +67,19 @@ class Widget : public eng::Component {
   int depth = 0;
   // Opacity multiplied with the colour's alpha.
   float alpha = 1.0f;
+
+  // The colour to draw with: color, its alpha multiplied by alpha (clamped to 0..1).
+  eng::Color drawColor() const;
+
+  // Touches that begin on this object's touch area (ui::Root sends them; the id
+  // tells fingers apart). touchEnded says whether it ended over the same touch
+  // area; a touch taken over by a scroll panel or lost by the host ends with false.
+  virtual void touchBegan(int /*id*/, eng::Vec2 /*uiPos*/) {}
+  virtual void touchMoved(int /*id*/, eng::Vec2 /*uiPos*/) {}
+  virtual void touchEnded(int /*id*/, eng::Vec2 /*uiPos*/, bool /*over*/) {}
+  // Widgets that follow a drag themselves (sliders, the joystick) keep it from
+  // the scroll panel around them.
+  virtual bool takesDrag() const { return false; }
 };
 
 // A run of text in one colour, after markup parsing.
@@ -42,21 +87,28 @@ struct TextRun {
   std::string text;
   eng::Color color;
 };
-// Splits "[rrggbb]" colour tags out of a text. Anything in brackets that is not
-// six hexadecimal digits stays text.
+// Splits "[rrggbb]" colour tags out of a text (upper or lower case digits; the
+// tag keeps the base alpha). Anything in brackets that is not six hexadecimal
+// digits stays text, and so does an unclosed bracket. Empty runs are left out.
 std::vector<TextRun> parseMarkup(std::string_view text, eng::Color base = eng::Color::white());
 // The text without its colour tags.
 std::string stripMarkup(std::string_view text);
-// Replaces "{0}", "{1}", ... with the arguments.
+// Replaces "{0}", "{1}", ... with the arguments, in one pass (an argument's own
+// braces are not expanded). A placeholder without an argument stays as it is.
 std::string format(std::string_view pattern, const std::vector<std::string>& args);
-// Number of characters (code points) in a UTF-8 text.
+// Number of characters (code points) in a UTF-8 text; a malformed byte counts as one.
 size_t charCount(std::string_view utf8);
+// The first n characters of a UTF-8 text.
+std::string_view firstChars(std::string_view utf8, size_t n);
+// The text without its last character.
+std::string_view dropLastChar(std::string_view utf8);
 
 class Label : public Widget {
  public:
   const std::string& text() const { return text_; }
   void setText(std::string t) { text_ = std::move(t); }
-  std::vector<TextRun> runs() const { return parseMarkup(text_, color); }
+  // The text as coloured runs; in single-line mode line breaks read as spaces.
+  std::vector<TextRun> runs() const;
   float fontSize = 24;
   bool singleLine = false;
   enum class Align { Left, Center, Right } align = Align::Center;
@@ -65,16 +117,17 @@ class Label : public Widget {
   std::string text_;
 };
 
-// A picture by sprite name; with fill < 1 a radial dial covers the rest.
+// A picture by sprite name; with fill < 1 only part of it shows (fill dials).
 class Sprite : public Widget {
  public:
   std::string sprite;
-  float fill = 1.0f;  // 0..1
+  float fill = 1.0f;  // 0..1; the renderer clamps
   bool radialFill = false;
 };
 
-// The touchable area of a button, slider or input (centred on its object).
-// Switching it off means no press arrives.
+// The touchable area of an object (centred on it, scaled with it). Switching it
+// off (setEnabled(false)) means no press arrives; with no bindings it still
+// stops touches from reaching what lies under it.
 class TouchArea : public eng::Component {
  public:
   eng::Vec2 size{100, 40};
@@ -83,25 +136,42 @@ class TouchArea : public eng::Component {
 class Button : public Widget {
  public:
   std::vector<Binding> onClick;
-  // Runs the bindings (a touch or click on the touch area does this).
+  // Runs the bindings (a touch that begins and ends on the touch area does this;
+  // a disabled Button takes the touch and runs nothing).
   void click();
+  // A touch holds the button down (for the pressed look).
+  bool pressed() const { return !pressedBy_.empty(); }
+
+  void touchBegan(int id, eng::Vec2 uiPos) override;
+  void touchEnded(int id, eng::Vec2 uiPos, bool over) override;
+  void onDisable() override { pressedBy_.clear(); }
+
+ private:
+  std::vector<int> pressedBy_;
 };
 
+// A horizontal bar with a value 0..1; touching or dragging it sets the value.
 class Slider : public Widget {
  public:
   float value() const { return value_; }
-  // Sets the value (0..1) and fires onChange with it.
+  // Sets the value (clamped to 0..1) and, when it changed, fires onChange with it.
+  // A value that is not a number is ignored.
   void setValue(float v);
   std::vector<Binding> onChange;  // methods taking one float
+
+  void touchBegan(int id, eng::Vec2 uiPos) override;
+  void touchMoved(int id, eng::Vec2 uiPos) override;
+  bool takesDrag() const override { return true; }
 
  private:
   float value_ = 1.0f;
 };
 
-// A scrolling list of lines.
+// A list of lines, newest last; the oldest go once there are more than maxLines.
 class TextList : public Widget {
  public:
-  int maxLines = 50;
+  int maxLines = 50;  // 0: no limit
+  float fontSize = 20;
   void add(std::string line);
   void clear() { lines_.clear(); }
   const std::vector<std::string>& lines() const { return lines_; }
@@ -110,54 +180,134 @@ class TextList : public Widget {
   std::vector<std::string> lines_;
 };
 
+// A one-line text field. A touch on it focuses it (a touch elsewhere takes the
+// focus away); while focused, ui::Root types eng::InputState::textTyped into it
+// (control characters dropped, at most characterLimit characters), backspace
+// erases the last character and enter submits.
 class Input : public Widget {
  public:
   std::string text;
-  size_t characterLimit = 0;      // 0: none
+  size_t characterLimit = 0;   // characters, 0: none
+  bool clearOnSubmit = false;  // empty the field after a submit
+  float fontSize = 24;
   std::vector<Binding> onSubmit;  // methods taking one string
-  // Submits the text to the bindings.
+  // Submits the text to the bindings and takes the focus away.
   void submit();
-  bool focused = false;
-};
+  // Adds typed text, keeping to the character limit.
+  void type(std::string_view utf8);
+  void backspace();
 
-// Lays its children out in rows and columns (in child order).
+  bool focused() const;
+  void focus();
+  void blur();
+
+  void touchBegan(int id, eng::Vec2 uiPos) override;
+  void onDisable() override { blur(); }
+  void onUpdate() override;  // mirrors the text into a Label on the same object
+
+ private:
+  std::string shown_;
+};
+// The focused text input of the current world, or null. While one is focused the
+// keyboard belongs to it (the joystick ignores the keys).
+Input* focusedInput();
+
+// Lays its children out in cells (in child order): Horizontal fills a row left
+// to right, then the next row below; Vertical fills a column downwards, then the
+// next column to the right. The first cell is at the grid's own position.
 class Grid : public Widget {
  public:
   float cellWidth = 100, cellHeight = 100;
-  int maxPerLine = 0;  // 0: one row
+  int maxPerLine = 0;  // 0: one line
+  enum class Arrangement { Horizontal, Vertical } arrangement = Arrangement::Horizontal;
+  bool hideInactive = false;  // inactive children take no cell
   bool repositionOnEnable = true;
   void reposition();
   void onEnable() override;
+  void onStart() override;
 };
 
-// A panel whose content scrolls; dragging moves its children.
+// A panel whose content (its children) scrolls along one axis. A drag that
+// starts on something inside it and moves further than dragThreshold scrolls it
+// (the touched button then gets no click); when the drag ends, the content
+// springs to rest on a multiple of snap and inside [minScroll, maxScroll].
+// A disabled ScrollPanel does not scroll, but still clips.
 class ScrollPanel : public Widget {
  public:
-  eng::Vec2 offset{};
   bool vertical = true;
+  bool clip = true;
+  float snap = 0;                      // > 0: rest positions are multiples of it
+  float minScroll = 0, maxScroll = 0;  // rest range of scrollPosition(), when max > min
+  float dragThreshold = 10;            // UI pixels
+  // The content's position along the axis: the first child's local x or y.
+  float scrollPosition() const;
+  // Moves every child along the axis.
+  void scroll(float delta);
+  // Where the content comes to rest from here (snap and range applied).
+  float restPosition() const;
+  // A drag ended: springs the content to its rest position (through the
+  // SpringPanel on this object, made when missing).
+  void release();
 };
 
-// Springs a scroll panel to a target offset; can be disabled.
+// Moves the content of the scroll panel on its object (every child, keeping
+// their spacing) until the first child's local position reaches target, then
+// disables itself. Disabling it stops the motion where it is.
 class SpringPanel : public eng::Component {
  public:
   eng::Vec2 target{};
-  float strength = 8.0f;
+  float strength = 8.0f;  // per second; higher is faster
+  // Sets the target and enables the spring.
+  void begin(eng::Vec2 to);
+  void onUpdate() override;
 };
 
-// The UI root: marks the top of the UI hierarchy and feeds touches to it.
+// The UI root: marks the top of the UI hierarchy and feeds touches and keys to it.
 class Root : public eng::Component {
  public:
   eng::Vec2 virtualSize{1280, 720};
-  void onUpdate() override;  // reads eng::InputState touches
+  void onUpdate() override;  // reads eng::InputState touches and typed text
+  void onDisable() override;
+
+  // The state of a touch that began under this root.
+  struct TouchState {
+    eng::Ref<eng::GameObject> target;  // the touch area's object it began on
+    eng::Vec2 start, last;             // UI positions
+    eng::Ref<ScrollPanel> scroller;    // set once a scroll panel took the drag
+  };
+
+ private:
+  std::map<int, TouchState> touches_;
 };
 
-// Screen position (pixels, top-left origin) to UI position of a root.
+// Screen position (pixels, top-left origin, y down) to UI position of a root and
+// back. The virtual screen is fitted into the window, centred, keeping its shape.
 eng::Vec2 screenToUi(const Root& root, eng::Vec2 screen, eng::Vec2 screenSize);
-// The UI position of an object's centre (sum of local positions up to its root).
+eng::Vec2 uiToScreen(const Root& root, eng::Vec2 ui, eng::Vec2 screenSize);
+// Screen pixels per UI pixel.
+float uiPixelScale(const Root& root, eng::Vec2 screenSize);
+// The UI position of an object's centre and its accumulated scale (x, y), up to
+// but not including the object that carries the Root.
 eng::Vec2 uiPosition(const eng::GameObject& obj);
+eng::Vec2 uiScale(const eng::GameObject& obj);
+// The rectangle of a size centred on an object, scaled with it.
+Rect uiRect(const eng::GameObject& obj, eng::Vec2 size);
+
+// One widget to draw, in order (back to front).
+struct DrawItem {
+  Widget* widget;
+  Rect rect;             // the widget's rectangle in UI pixels
+  bool clipped = false;  // inside a clipping scroll panel:
+  Rect clip;             // only this part is visible
+};
+// The enabled widgets of the active objects under a root, back to front: by
+// depth, and in hierarchy order (parents before children, earlier siblings first)
+// at equal depth.
+std::vector<DrawItem> drawList(eng::GameObject& root);
 // The top-most enabled touch area at a UI position under a root, or null.
 eng::GameObject* hitTest(eng::GameObject& root, eng::Vec2 uiPos);
-// Presses whatever is under a UI position (tests and tools use this).
+// Presses and releases whatever is under a UI position, as a quick tap does
+// (tests and tools use this). False when nothing is there.
 bool touchAt(eng::GameObject& root, eng::Vec2 uiPos);
 
 }  // namespace ui
