@@ -15,13 +15,19 @@
 // calls delivered to itself.
 //
 // Reports reach the scene by method name: every active component whose method
-// table has the name gets the call, on the main thread, between steps:
+// table has the name gets the call, on the main thread, between steps (a report
+// caused by a call, such as the connected report of setOfflineMode, comes at the
+// start of the next frame, never inside the call):
 //   "OnConnectedToMaster"  ()        "OnJoinedLobby"        ()
 //   "OnJoinedRoom"         ()        "OnJoinRandomFailed"   ()
 //   "OnCreateRoomFailed"   ()        "OnJoinRoomFailed"     ()
 //   "OnConnectionFail"     (int cause)    "OnDisconnected" ()
 //   "OnPlayerEnteredRoom"  (int actor)    "OnPlayerLeftRoom" (int actor)
 //   "OnMasterClientSwitched" (int actor)
+//
+// A copy of a network object is built with its NetworkView already bound: the
+// components' onCreate sees the view id, the owner and the spawn data. A
+// template without a NetworkView on its root gets one.
 //
 // Everything received from the network is checked before it reaches the game:
 // a remote call whose argument type does not match the method, or whose view or
@@ -38,12 +44,21 @@
 
 namespace net {
 
+namespace detail {
+class ClientImpl;
+}
+
 // Cause codes of OnConnectionFail.
 constexpr int kCauseServerFull = 32757;      // the server has reached its user limit
 constexpr int kCauseInvalidAppId = 32755;    // unknown application id
 constexpr int kCauseInvalidVersion = 32756;  // version text not accepted
 constexpr int kCauseTimeout = 1040;          // no answer from the server
 constexpr int kCauseInvalidRegion = 32754;   // region not in the table
+constexpr int kCauseProtocol = 32752;        // the server speaks another protocol version
+// Causes of a failed named join or create (not reported by code, for the log).
+constexpr int kCauseGameFull = 32765;
+constexpr int kCauseGameClosed = 32764;
+constexpr int kCauseGameExists = 32766;
 
 constexpr int kMaxPlayersPerRoom = 16;
 
@@ -155,9 +170,11 @@ class NetworkView : public eng::Component {
   void setOwner(int owner) { owner_ = owner; }
 
  private:
+  friend class detail::ClientImpl;
   int viewId_ = 0;
   int owner_ = 0;
   eng::ValueList data_;
+  std::weak_ptr<detail::ClientImpl> client_;
 };
 
 // ---- connection ----
