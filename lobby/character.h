@@ -49,15 +49,15 @@ struct CharSlots {
 
   static constexpr int kSlots = 15;
 
-  static constexpr auto fields = std::make_tuple(
-      record::field("c1", &CharSlots::c1), record::field("c2", &CharSlots::c2),
-      record::field("c3", &CharSlots::c3), record::field("c4", &CharSlots::c4),
-      record::field("c5", &CharSlots::c5), record::field("c6", &CharSlots::c6),
-      record::field("c7", &CharSlots::c7), record::field("c8", &CharSlots::c8),
-      record::field("c9", &CharSlots::c9), record::field("c10", &CharSlots::c10),
-      record::field("c11", &CharSlots::c11), record::field("c12", &CharSlots::c12),
-      record::field("c13", &CharSlots::c13), record::field("c14", &CharSlots::c14),
-      record::field("c15", &CharSlots::c15));
+  static constexpr auto fields =
+      std::make_tuple(record::field("c1", &CharSlots::c1), record::field("c2", &CharSlots::c2),
+                      record::field("c3", &CharSlots::c3), record::field("c4", &CharSlots::c4),
+                      record::field("c5", &CharSlots::c5), record::field("c6", &CharSlots::c6),
+                      record::field("c7", &CharSlots::c7), record::field("c8", &CharSlots::c8),
+                      record::field("c9", &CharSlots::c9), record::field("c10", &CharSlots::c10),
+                      record::field("c11", &CharSlots::c11), record::field("c12", &CharSlots::c12),
+                      record::field("c13", &CharSlots::c13), record::field("c14", &CharSlots::c14),
+                      record::field("c15", &CharSlots::c15));
 
   // Slot 1..15; null for any other number.
   std::string* slot(int n);

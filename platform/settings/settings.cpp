@@ -21,7 +21,7 @@ using nlohmann::json;
 
 struct State {
   std::mutex mutex;
-  json layered = json::object();  // layers 1-3
+  json layered = json::object();    // layers 1-3
   json overrides = json::object();  // layer 4
   json merged = json::object();
   std::set<std::string> reported;  // keys already reported with a wrong type

@@ -21,7 +21,7 @@ namespace {
 // One world's plain store.
 struct Store {
   Entries entries;
-  std::filesystem::path file;  // empty: memory only
+  std::filesystem::path file;   // empty: memory only
   bool memoryByChoice = false;  // openInMemory: save succeeds without a file
   bool readOnly = false;        // the file could not be read at open
   bool warnedUnsaved = false;
@@ -305,7 +305,8 @@ OpenReport open(eng::World& world, const std::filesystem::path& dir) {
         if (ec) {
           // Kept in place and never overwritten: the store cannot save.
           report.ok = false;
-          report.error = s->file.string() + " is damaged (" + why + ") and could not be moved aside: " + ec.message();
+          report.error =
+              s->file.string() + " is damaged (" + why + ") and could not be moved aside: " + ec.message();
           s->readOnly = true;
         } else {
           report.movedAside = aside;

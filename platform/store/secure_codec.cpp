@@ -47,7 +47,8 @@ int base64Value(unsigned char c) {
   return -1;
 }
 
-std::string encodeValue(const Keys& keys, std::string_view payload, const Block& iv, std::string_view suffix) {
+std::string encodeValue(const Keys& keys, std::string_view payload, const Block& iv,
+                        std::string_view suffix) {
   std::string cipher;
   if (!aesCbcEncrypt(keys.key, iv, payload, cipher)) return {};
   std::string raw(reinterpret_cast<const char*>(iv.data()), iv.size());
@@ -84,8 +85,9 @@ bool makeKeys(std::string_view keyText, std::string_view ivResource, Keys& out) 
 
 std::string base64Encode(std::string_view bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   out.resize(n > 0 ? static_cast<size_t>(n) : 0);
   return out;
 }
@@ -112,11 +114,13 @@ bool base64Decode(std::string_view text, std::string& out) {
   return true;
 }
 
-bool aesCbcEncrypt(const Block& key, const Block& iv, std::string_view plain, std::string& out, bool padding) {
+bool aesCbcEncrypt(const Block& key, const Block& iv, std::string_view plain, std::string& out,
+                   bool padding) {
   return runCipher(true, key, iv, plain, out, padding);
 }
 
-bool aesCbcDecrypt(const Block& key, const Block& iv, std::string_view cipher, std::string& out, bool padding) {
+bool aesCbcDecrypt(const Block& key, const Block& iv, std::string_view cipher, std::string& out,
+                   bool padding) {
   return runCipher(false, key, iv, cipher, out, padding);
 }
 

@@ -20,7 +20,8 @@ character starter() {
 }
 
 constexpr const char* kStarterText =
-    "{\"head\":27,\"hair\":0,\"acc\":18,\"chest\":51,\"body\":54,\"arm\":48,\"leg\":51,\"weapon\":0,\"shield\":0,"
+    "{\"head\":27,\"hair\":0,\"acc\":18,\"chest\":51,\"body\":54,\"arm\":48,\"leg\":51,\"weapon\":0,"
+    "\"shield\":0,"
     "\"hp\":2,\"speed\":1.0,\"view\":4.5,\"skill1\":3,\"skill2\":0,\"skill3\":0,\"grade\":0}";
 
 bool same(const character& a, const character& b) {
@@ -96,10 +97,11 @@ TEST(CharacterRecord, BadTextAndWrongTypesFailAndLeaveTheRecordAlone) {
 
 TEST(CharacterRecord, RosterSlotsHoldCharacterTextsEscapedAndGiveThemBackUnchanged) {
   CharSlots slots;
-  EXPECT_EQ(slots.toJson(),
-            "{\"c1\":\"none\",\"c2\":\"none\",\"c3\":\"none\",\"c4\":\"none\",\"c5\":\"none\",\"c6\":\"none\","
-            "\"c7\":\"none\",\"c8\":\"none\",\"c9\":\"none\",\"c10\":\"none\",\"c11\":\"none\",\"c12\":\"none\","
-            "\"c13\":\"none\",\"c14\":\"none\",\"c15\":\"none\"}");
+  EXPECT_EQ(
+      slots.toJson(),
+      "{\"c1\":\"none\",\"c2\":\"none\",\"c3\":\"none\",\"c4\":\"none\",\"c5\":\"none\",\"c6\":\"none\","
+      "\"c7\":\"none\",\"c8\":\"none\",\"c9\":\"none\",\"c10\":\"none\",\"c11\":\"none\",\"c12\":\"none\","
+      "\"c13\":\"none\",\"c14\":\"none\",\"c15\":\"none\"}");
   *slots.slot(1) = kStarterText;
   *slots.slot(15) = kStarterText;
   EXPECT_EQ(slots.slot(0), nullptr);

@@ -64,11 +64,13 @@ TEST_F(SettingsTest, TheShippedFileHoldsEveryValueTheSystemNeeds) {
   EXPECT_GT(settings::get<float>("ads.placeholderSeconds", 0), 0);
   EXPECT_GT(settings::get<int>("server.userLimit", 0), 0);
   auto regions = settings::getStringMap("net.regions");
-  for (const char* r : {"us", "eu", "jp", "asia", "au", "kr", "sa", "usw"}) EXPECT_EQ(regions.count(r), 1u) << r;
+  for (const char* r : {"us", "eu", "jp", "asia", "au", "kr", "sa", "usw"})
+    EXPECT_EQ(regions.count(r), 1u) << r;
 }
 
 TEST_F(SettingsTest, LaterLayersMergeOverEarlierOnesKeyByKey) {
-  auto base = write("a.json", R"({"net":{"appId":"x","regions":{"us":"h1:1","eu":"h2:2"}},"server":{"userLimit":5}})");
+  auto base = write("a.json",
+                    R"({"net":{"appId":"x","regions":{"us":"h1:1","eu":"h2:2"}},"server":{"userLimit":5}})");
   auto over = write("b.json", R"({"net":{"regions":{"eu":"h3:3"}},"server":{"userLimit":7,"extra":true}})");
   ASSERT_TRUE(settings::loadFiles({base, over}));
   EXPECT_EQ(settings::get<std::string>("net.appId", ""), "x");
@@ -88,8 +90,8 @@ TEST_F(SettingsTest, MissingKeysAndWrongTypesGiveTheDefault) {
   ASSERT_TRUE(settings::mergeText(R"({"a":{"n":3,"f":2.5,"s":"t","big":9999999999,"neg":-1}})"));
   EXPECT_EQ(settings::get<int>("a.missing", 11), 11);
   EXPECT_EQ(settings::get<int>("a.s", 11), 11);
-  EXPECT_EQ(settings::get<int>("a.f", 11), 11);      // no silent truncation
-  EXPECT_EQ(settings::get<int>("a.big", 11), 11);    // does not fit
+  EXPECT_EQ(settings::get<int>("a.f", 11), 11);    // no silent truncation
+  EXPECT_EQ(settings::get<int>("a.big", 11), 11);  // does not fit
   EXPECT_EQ(settings::get<unsigned>("a.neg", 4u), 4u);
   EXPECT_FLOAT_EQ(settings::get<float>("a.n", 0), 3.0f);  // an integer serves a float
   EXPECT_EQ(settings::get("a.n.deeper", "d"), "d");
@@ -101,8 +103,8 @@ TEST_F(SettingsTest, MissingKeysAndWrongTypesGiveTheDefault) {
 TEST_F(SettingsTest, TheInstallFileAndTheCommandLineOverrideTheShippedValues) {
   write("config/mazerace/settings.json", R"({"server":{"userLimit":3},"nick":{"host":"install:1"}})");
   auto flagFile = write("flag.json", R"({"server":{"userLimit":4}})");
-  std::string a0 = "prog", a1 = "--settings", a2 = flagFile.string(), a3 = "--data-dir", a4 = "/srv/c1", a5 = "--seconds",
-              a6 = "2";
+  std::string a0 = "prog", a1 = "--settings", a2 = flagFile.string(), a3 = "--data-dir", a4 = "/srv/c1",
+              a5 = "--seconds", a6 = "2";
   char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), a6.data(), nullptr};
   int argc = 7;
   ASSERT_TRUE(settings::init(argc, argv));

@@ -136,7 +136,8 @@ TEST_F(StoreTest, ADamagedFileIsKeptAsideAndReported) {
 
 TEST_F(StoreTest, AFileThatCannotBeReadIsNeverOverwritten) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  storetest::writeFile(dir / store::kFileName, "{\"format\":\"mazerace-prefs\",\"version\":1,\"entries\":{}}");
+  storetest::writeFile(dir / store::kFileName,
+                       "{\"format\":\"mazerace-prefs\",\"version\":1,\"entries\":{}}");
   std::filesystem::permissions(dir / store::kFileName, std::filesystem::perms::none);
   store::OpenReport report = store::open(world, dir);
   EXPECT_FALSE(report.ok);

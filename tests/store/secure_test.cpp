@@ -16,7 +16,8 @@ using storetest::StoreTest;
 
 std::string unhex(std::string_view hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
   return out;
 }
 Block block(std::string_view hex) {
@@ -74,18 +75,22 @@ TEST_F(StoreTest, StoredTextsMatchTheKnownAnswers) {
   SecurePrefs::SetInt("?1Gold", 456);
   SecurePrefs::SetString("P12345CharacterList", "P12345");
   store::secure::testing::setValueIvSource(nullptr);
-  EXPECT_EQ(store::Prefs::getString("PcXKmyywB4WCVl40FbMbgg=="), "AAECAwQFBgcICQoLDA0ODzZhgelDQ4PgwwqPzM1Zjxw=!I");
+  EXPECT_EQ(store::Prefs::getString("PcXKmyywB4WCVl40FbMbgg=="),
+            "AAECAwQFBgcICQoLDA0ODzZhgelDQ4PgwwqPzM1Zjxw=!I");
   EXPECT_EQ(store::Prefs::getString("7qAXECuywtRgbx1xcjSIgmw9sPPYWxyIq+8zKplXLZo="),
             "AAECAwQFBgcICQoLDA0OD9Q4rXSSGXPFNXtXmHv3KH0=!S");
 
   store::secure::Keys keys;
   ASSERT_TRUE(store::secure::makeKeys(storetest::kKeyText, storetest::kNameIv, keys));
-  EXPECT_EQ(store::secure::encodeInt(keys, -1, countingIv()), "AAECAwQFBgcICQoLDA0OD3PB7H34w8MXKNvrRWsM0Kw=!I");
-  EXPECT_EQ(store::secure::encodeString(keys, "", countingIv()), "AAECAwQFBgcICQoLDA0OD9I99IdhzGA44GO/HO94hqk=!S");
+  EXPECT_EQ(store::secure::encodeInt(keys, -1, countingIv()),
+            "AAECAwQFBgcICQoLDA0OD3PB7H34w8MXKNvrRWsM0Kw=!I");
+  EXPECT_EQ(store::secure::encodeString(keys, "", countingIv()),
+            "AAECAwQFBgcICQoLDA0OD9I99IdhzGA44GO/HO94hqk=!S");
   EXPECT_EQ(store::secure::encodeString(keys, "sixteen byte txt", countingIv()),
             "AAECAwQFBgcICQoLDA0ODz79kAPoLKVoYoefWo0GPiDe0WioPF618PQioBasICuf!S");
   int i = 0;
-  EXPECT_EQ(store::secure::decodeInt(keys, "AAECAwQFBgcICQoLDA0OD3PB7H34w8MXKNvrRWsM0Kw=!I", i), ReadStatus::Ok);
+  EXPECT_EQ(store::secure::decodeInt(keys, "AAECAwQFBgcICQoLDA0OD3PB7H34w8MXKNvrRWsM0Kw=!I", i),
+            ReadStatus::Ok);
   EXPECT_EQ(i, -1);
   EXPECT_EQ(SecurePrefs::GetInt("?1Gold", 0), 456);
   EXPECT_EQ(SecurePrefs::GetString("P12345CharacterList"), "P12345");
@@ -151,7 +156,8 @@ TEST_F(StoreTest, UndecryptableValuesReadAsTheDefaultAndAreReportedUnreadable) {
     bool asInt;
   };
   const Case cases[] = {
-      {"written with another key", store::secure::encodeString(otherKeys, "{\"c1\":\"none\"}", countingIv()), false},
+      {"written with another key", store::secure::encodeString(otherKeys, "{\"c1\":\"none\"}", countingIv()),
+       false},
       {"damaged cipher text", flipped, false},
       {"fewer than 16 bytes", store::secure::base64Encode("0123456789") + "!S", false},
       {"IV without cipher text", store::secure::base64Encode("0123456789abcdef") + "!S", false},

@@ -21,7 +21,8 @@ inline constexpr const char* kNameIv = "0123456789abcdef";
 
 inline std::filesystem::path freshDir() {
   std::random_device rd;
-  auto dir = std::filesystem::temp_directory_path() / ("mazerace-store-" + std::to_string(rd()) + std::to_string(rd()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("mazerace-store-" + std::to_string(rd()) + std::to_string(rd()));
   std::filesystem::create_directories(dir);
   return dir;
 }

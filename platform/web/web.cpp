@@ -1,0 +1,238 @@
+#include "platform/web/web.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "platform/engine/world.h"
+#include "platform/settings/settings.h"
+
+namespace web {
+
+namespace {
+
+struct Target {
+  std::string host;
+  int port = 443;
+  std::string path = "/";
+};
+
+// https://host[:port][/path]; IPv6 hosts in brackets.
+bool parseUrl(std::string_view url, Target& out, std::string& why) {
+  constexpr std::string_view scheme = "https://";
+  if (url.substr(0, scheme.size()) != scheme) {
+    why = "only https:// URLs are allowed";
+    return false;
+  }
+  std::string_view rest = url.substr(scheme.size());
+  size_t slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  out.path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
+  std::string_view portText;
+  bool hasPort = false;
+  if (!authority.empty() && authority.front() == '[') {
+    size_t close = authority.find(']');
+    if (close == std::string_view::npos) {
+      why = "bad host in URL";
+      return false;
+    }
+    out.host = std::string(authority.substr(1, close - 1));
+    std::string_view after = authority.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') {
+        why = "bad host in URL";
+        return false;
+      }
+      hasPort = true;
+      portText = after.substr(1);
+    }
+  } else {
+    size_t colon = authority.find(':');
+    out.host = std::string(authority.substr(0, colon));
+    if (colon != std::string_view::npos) {
+      hasPort = true;
+      portText = authority.substr(colon + 1);
+    }
+  }
+  if (out.host.empty() || out.host.find('@') != std::string::npos) {
+    why = "bad host in URL";
+    return false;
+  }
+  if (hasPort) {
+    int port = 0;
+    bool ok = !portText.empty() && portText.size() <= 5;
+    for (char c : portText) {
+      if (c < '0' || c > '9') ok = false;
+      if (ok) port = port * 10 + (c - '0');
+    }
+    if (!ok || port < 1 || port > 65535) {
+      why = "bad port in URL";
+      return false;
+    }
+    out.port = port;
+  }
+  return true;
+}
+
+// The requests a world has running. When the world goes, it stops taking
+// results and waits for the threads.
+struct Tracker {
+  struct Job {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+  std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+  std::shared_ptr<eng::World*> world = std::make_shared<eng::World*>(nullptr);
+  std::vector<Job> jobs;
+
+  ~Tracker() {
+    {
+      std::lock_guard lock(*mutex);
+      *world = nullptr;
+    }
+    for (auto& j : jobs) j.thread.join();
+  }
+  void reap() {
+    for (auto it = jobs.begin(); it != jobs.end();) {
+      if (it->finished->load()) {
+        it->thread.join();
+        it = jobs.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+};
+
+eng::WorldStatic<std::shared_ptr<Tracker>> g_tracker;
+
+struct Outcome {
+  bool error = false;
+  int status = 0;
+  std::string errorText;
+  std::string body;
+};
+
+void setTimeouts(httplib::SSLClient& cli, float seconds) {
+  if (!(seconds > 0) || !std::isfinite(seconds)) seconds = 10.0f;
+  auto whole = static_cast<time_t>(seconds);
+  auto usec = static_cast<time_t>((seconds - static_cast<float>(whole)) * 1e6f);
+  cli.set_connection_timeout(whole, usec);
+  cli.set_read_timeout(whole, usec);
+  cli.set_write_timeout(whole, usec);
+}
+
+Outcome run(const Target& target, const std::string& body, const Options& options) {
+  Outcome o;
+  httplib::SSLClient cli(target.host, target.port);
+  cli.enable_server_certificate_verification(true);
+  if (!options.caFile.empty()) cli.set_ca_cert_path(options.caFile);
+  setTimeouts(cli, options.timeoutSeconds);
+  cli.set_keep_alive(false);
+  auto res = cli.Post(target.path, body, "application/x-www-form-urlencoded");
+  if (!res) {
+    o.error = true;
+    o.errorText = httplib::to_string(res.error());
+    if (res.error() == httplib::Error::SSLServerVerification) o.errorText = "certificate not trusted";
+    return o;
+  }
+  o.status = res->status;
+  o.body = res->body;
+  if (res->status < 200 || res->status > 299) {
+    o.error = true;
+    o.errorText = "HTTP status " + std::to_string(res->status);
+  }
+  return o;
+}
+
+}  // namespace
+
+struct Delivery {
+  static void finish(Request& r, Outcome&& o) {
+    r.error_ = o.error;
+    r.status_ = o.status;
+    r.errorText_ = std::move(o.errorText);
+    r.body_ = std::move(o.body);
+    r.done_ = true;
+  }
+};
+
+Options Options::fromSettings() {
+  Options o;
+  o.caFile = settings::get<std::string>("web.caFile", "");
+  o.timeoutSeconds = settings::get<float>("web.timeoutSeconds", 10.0f);
+  return o;
+}
+
+std::string encodeForm(const Form& form) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  auto put = [&](const std::string& s) {
+    for (unsigned char c : s) {
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+          c == '_' || c == '~') {
+        out += static_cast<char>(c);
+      } else if (c == ' ') {
+        out += '+';
+      } else {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+      }
+    }
+  };
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (i) out += '&';
+    put(form[i].first);
+    out += '=';
+    put(form[i].second);
+  }
+  return out;
+}
+
+RequestPtr postForm(std::string_view url, const Form& form, Callback done, const Options& options) {
+  eng::World& world = eng::World::current();
+  auto request = std::make_shared<Request>();
+  auto& tracker = g_tracker.get();
+  if (!tracker) {
+    tracker = std::make_shared<Tracker>();
+    *tracker->world = &world;
+  }
+  tracker->reap();
+
+  Target target;
+  std::string why;
+  if (!parseUrl(url, target, why)) {
+    // Reported like any other failure: on the main thread, at the next frame.
+    world.post([request, done, why] {
+      Delivery::finish(*request, Outcome{true, 0, why, {}});
+      if (done) done(*request);
+    });
+    return request;
+  }
+
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::string body = encodeForm(form);
+  std::thread t([request, done = std::move(done), target, body, options, finished, mutex = tracker->mutex,
+                 worldSlot = tracker->world] {
+    Outcome o = run(target, body, options);
+    {
+      std::lock_guard lock(*mutex);
+      if (eng::World* w = *worldSlot) {
+        w->post([request, done, o = std::move(o)]() mutable {
+          Delivery::finish(*request, std::move(o));
+          if (done) done(*request);
+        });
+      }
+    }
+    finished->store(true);
+  });
+  tracker->jobs.push_back({std::move(t), finished});
+  return request;
+}
+
+}  // namespace web

@@ -1,0 +1,64 @@
+// Web requests: an HTTPS POST of a URL-encoded form.
+//
+// The request runs on a thread of its own; its result (done, error, body text)
+// reaches the request object and the completion callback on the main thread of
+// the world that sent it, between steps (through World::post). A game routine
+// can therefore poll isDone() once per frame, or give a callback.
+//
+// The server's certificate is always verified, with its host name: against the
+// system's certificate authorities, or only against the CA file of the options
+// (the setting "web.caFile"). "web.timeoutSeconds" bounds the connection and
+// each read and write. Plain http:// is refused. A world that goes away first
+// waits for its requests to end and drops their results.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace web {
+
+using Form = std::vector<std::pair<std::string, std::string>>;
+
+struct Options {
+  std::string caFile;           // empty: the system's CAs
+  float timeoutSeconds = 10.0f;
+  // The settings "web.caFile" and "web.timeoutSeconds".
+  static Options fromSettings();
+};
+
+class Request {
+ public:
+  // The result has arrived (always true once the callback ran).
+  bool isDone() const { return done_; }
+  // The request failed: no connection, a refused certificate, a time-out or an
+  // HTTP status outside 200..299. errorText() says which.
+  bool isError() const { return error_; }
+  const std::string& errorText() const { return errorText_; }
+  int status() const { return status_; }  // 0 when no answer came
+  const std::string& text() const { return body_; }
+
+ private:
+  friend struct Delivery;
+  bool done_ = false;
+  bool error_ = false;
+  int status_ = 0;
+  std::string errorText_;
+  std::string body_;
+};
+
+using RequestPtr = std::shared_ptr<Request>;
+using Callback = std::function<void(const Request&)>;
+
+// Posts form to url (https://host[:port]/path) from the current world.
+RequestPtr postForm(std::string_view url, const Form& form, Callback done = {},
+                    const Options& options = Options::fromSettings());
+
+// The form's body text: name=value pairs joined by "&", in order, with every
+// byte outside A-Z a-z 0-9 - . _ ~ written as %XX and spaces as "+".
+std::string encodeForm(const Form& form);
+
+}  // namespace web
