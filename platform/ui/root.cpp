@@ -21,33 +21,38 @@ eng::Vec2 mul(eng::Vec2 a, eng::Vec2 b) {
   return {a.x * b.x, a.y * b.y};
 }
 
-// One active object met by the walk over a root's hierarchy.
+// One active object met by the walk over a root's hierarchy, with what the
+// walk found on it (each object's components are looked at once).
 struct Visit {
   eng::GameObject* obj;
   eng::Vec2 pos, scale;  // UI position and accumulated scale
   int depth;             // of its widgets, or inherited from the nearest widget above
   bool clipped;
   Rect clip;
+  TouchArea* area;  // its touch area, when enabled
 };
-
-int ownDepth(const eng::GameObject& obj, int inherited) {
-  bool any = false;
-  int best = 0;
-  for (Widget* w : obj.getComponents<Widget>()) {
-    if (!w->enabled()) continue;
-    best = any ? std::max(best, w->depth) : w->depth;
-    any = true;
-  }
-  return any ? best : inherited;
-}
 
 template <class F>
 void walk(eng::GameObject& obj, eng::Vec2 pos, eng::Vec2 scale, int inheritedDepth, bool clipped, Rect clip,
           F& visit) {
   if (!obj.activeSelf() || obj.destroyRequested()) return;
-  int depth = ownDepth(obj, inheritedDepth);
-  visit(Visit{&obj, pos, scale, depth, clipped, clip});
-  if (auto* panel = obj.getComponent<ScrollPanel>(); panel && panel->clip) {
+  bool anyWidget = false;
+  int depth = 0;
+  ScrollPanel* panel = nullptr;
+  TouchArea* area = nullptr;
+  for (const auto& c : obj.components()) {
+    if (auto* w = dynamic_cast<Widget*>(c.get())) {
+      if (auto* p = dynamic_cast<ScrollPanel*>(w); p && !panel) panel = p;
+      if (!w->enabled()) continue;
+      depth = anyWidget ? std::max(depth, w->depth) : w->depth;
+      anyWidget = true;
+    } else if (auto* a = dynamic_cast<TouchArea*>(c.get()); a && !area && a->enabled()) {
+      area = a;
+    }
+  }
+  if (!anyWidget) depth = inheritedDepth;
+  visit(Visit{&obj, pos, scale, depth, clipped, clip, area});
+  if (panel && panel->clip) {
     Rect own = Rect::centred(pos, mul(panel->size, scale));
     clip = clipped ? clip.intersect(own) : own;
     clipped = true;
@@ -197,8 +202,9 @@ std::vector<DrawItem> drawList(eng::GameObject& root) {
   };
   std::vector<Entry> entries;
   walkRoot(root, [&](const Visit& v) {
-    for (Widget* w : v.obj->getComponents<Widget>()) {
-      if (!w->enabled()) continue;
+    for (const auto& c : v.obj->components()) {
+      auto* w = dynamic_cast<Widget*>(c.get());
+      if (!w || !w->enabled()) continue;
       DrawItem item{w, Rect::centred(v.pos, mul(w->size, v.scale)), v.clipped, v.clip};
       entries.push_back({item, w->depth});
     }
@@ -215,10 +221,9 @@ eng::GameObject* hitTest(eng::GameObject& root, eng::Vec2 uiPos) {
   eng::GameObject* best = nullptr;
   int bestDepth = 0;
   walkRoot(root, [&](const Visit& v) {
-    auto* area = v.obj->getComponent<TouchArea>();
-    if (!area || !area->enabled()) return;
+    if (!v.area) return;
     if (v.clipped && !v.clip.contains(uiPos)) return;
-    if (!Rect::centred(v.pos, mul(area->size, v.scale)).contains(uiPos)) return;
+    if (!Rect::centred(v.pos, mul(v.area->size, v.scale)).contains(uiPos)) return;
     // Later in the walk is drawn later, so it wins a tie.
     if (!best || v.depth >= bestDepth) {
       best = v.obj;

@@ -13,11 +13,13 @@
 // follows; "{0}" placeholders are filled by the caller (ui::format).
 //
 // What each widget shows (the renderer's contract):
-//   Label     its text in coloured runs (runs()), font size, alignment
+//   Label     its text in coloured runs (runs()), font size, alignment, wrapped
+//             to size.x (a single-line label is not wrapped)
 //   Sprite    the picture named by sprite; with fill < 1 only that part of it
 //             (a radial dial when radialFill, else a bar from the left)
 //   Slider    a bar filled to value()
-//   TextList  its last lines, newest at the bottom, each with colour markup
+//   TextList  the last lines that fit in size.y, newest at the bottom, each
+//             with colour markup
 //   Input     a text field showing text (or, when the object carries a Label, the
 //             Label shows it); a caret while focused()
 //   Joystick  (platform/input) a base of radius and a knob at knobOffset()

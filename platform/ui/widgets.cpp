@@ -50,7 +50,8 @@ Rect Rect::centred(eng::Vec2 centre, eng::Vec2 size) {
 }
 
 Rect Rect::intersect(const Rect& o) const {
-  Rect r{{std::max(min.x, o.min.x), std::max(min.y, o.min.y)}, {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};
+  Rect r{{std::max(min.x, o.min.x), std::max(min.y, o.min.y)},
+         {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};
   if (r.max.x < r.min.x) r.max.x = r.min.x;
   if (r.max.y < r.min.y) r.max.y = r.min.y;
   return r;
@@ -145,7 +146,8 @@ void Input::type(std::string_view utf8) {
     clean += c;
   }
   text += clean;
-  if (characterLimit > 0 && charCount(text) > characterLimit) text = std::string(firstChars(text, characterLimit));
+  if (characterLimit > 0 && charCount(text) > characterLimit)
+    text = std::string(firstChars(text, characterLimit));
   onUpdate();
 }
 
