@@ -55,7 +55,7 @@ TEST(Markup, TagsKeepTheBaseAlphaAndColourOnlyWhatFollows) {
 
 TEST(Markup, HangulAndThaiAreCountedInCharacters) {
   const std::string hangul = "[ff0000]안녕하세요";  // five syllables, three bytes each
-  const std::string thai = "สวัสดี";                 // six code points, vowel signs included
+  const std::string thai = "สวัสดี";                  // six code points, vowel signs included
   EXPECT_EQ(ui::stripMarkup(hangul), "안녕하세요");
   EXPECT_EQ(ui::charCount(ui::stripMarkup(hangul)), 5u);
   EXPECT_EQ(thai.size(), 18u);

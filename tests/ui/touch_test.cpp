@@ -95,7 +95,7 @@ TEST_F(UiTest, TopMostTouchAreaWins) {
   auto* low = button("Low", {0, 0}, {200, 200}, nullptr, 1);
   auto* high = button("High", {50, 0}, {200, 200}, nullptr, 5);
   auto* later = button("Later", {-50, 0}, {200, 200}, nullptr, 1);
-  EXPECT_EQ(ui::hitTest(*rootObj, {0, 0}), &high->gameObject());     // highest depth
+  EXPECT_EQ(ui::hitTest(*rootObj, {0, 0}), &high->gameObject());      // highest depth
   EXPECT_EQ(ui::hitTest(*rootObj, {-120, 0}), &later->gameObject());  // equal depth: later sibling
   EXPECT_EQ(ui::hitTest(*rootObj, {1000, 0}), nullptr);
   high->gameObject().setActive(false);
@@ -138,8 +138,8 @@ TEST_F(UiTest, TwoComponentsSharingAHandlerNameAreEachCalledByTheirOwnBinding) {
 TEST_F(UiTest, BadBindingsAreLoggedAndTheOthersStillRun) {
   auto* gone = world.createObject("Gone")->addComponent<Recorder>();
   auto* b = button("B", {0, 0}, {100, 100});
-  b->onClick = {{gone, "Pressed"}, {rec, "NoSuchMethod"}, {rec, "Value"}, {rec, "Throws"}, {{}, "Pressed"},
-                {rec, "Pressed"}};
+  b->onClick = {{gone, "Pressed"}, {rec, "NoSuchMethod"}, {rec, "Value"},
+                {rec, "Throws"},   {{}, "Pressed"},       {rec, "Pressed"}};
   world.destroy(&gone->gameObject());
   noTouches();
   tap({0, 0});

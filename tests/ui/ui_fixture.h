@@ -66,8 +66,8 @@ class UiTest : public ::testing::Test {
     o->transform().setLocalPosition({pos.x, pos.y, 0});
     return o;
   }
-  ui::Button* button(const std::string& name, eng::Vec2 pos, eng::Vec2 size, eng::GameObject* parent = nullptr,
-                     int depth = 0) {
+  ui::Button* button(const std::string& name, eng::Vec2 pos, eng::Vec2 size,
+                     eng::GameObject* parent = nullptr, int depth = 0) {
     auto* o = child(name, pos, parent);
     auto* b = o->addComponent<ui::Button>();
     b->size = size;
@@ -94,7 +94,8 @@ class UiTest : public ::testing::Test {
   }
   void drag(eng::Vec2 from, eng::Vec2 to, int steps = 5, int id = 0) {
     touch(id, eng::TouchPhase::Began, from);
-    for (int i = 1; i <= steps; ++i) touch(id, eng::TouchPhase::Moved, from + (to - from) * (float(i) / steps));
+    for (int i = 1; i <= steps; ++i)
+      touch(id, eng::TouchPhase::Moved, from + (to - from) * (float(i) / steps));
     touch(id, eng::TouchPhase::Ended, to);
     noTouches();
   }
