@@ -14,8 +14,8 @@
 
 #include "platform/net/client.h"
 #include "platform/net/convert.h"
-#include "platform/net/protocol/enet_transport.h"
 #include "platform/net/net.h"
+#include "platform/net/protocol/enet_transport.h"
 
 namespace net {
 namespace detail {
@@ -67,7 +67,9 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
   // ---- state ----
   enum class Phase { Idle, Pinging, Connecting, Master, Joining, Room };
 
-  bool connected() const { return offline_ || phase_ == Phase::Master || phase_ == Phase::Joining || phase_ == Phase::Room; }
+  bool connected() const {
+    return offline_ || phase_ == Phase::Master || phase_ == Phase::Joining || phase_ == Phase::Room;
+  }
   bool connecting() const { return !offline_ && (phase_ == Phase::Pinging || phase_ == Phase::Connecting); }
   bool inRoom() const { return offline_ ? offlineRoom_ : phase_ == Phase::Room; }
   bool offline() const { return offline_; }
@@ -268,7 +270,8 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
       return;
     }
     if (!view->isMine()) {
-      logWarning(eng::cat("destroy ", obj->name(), ": only the owner (the master for room objects) may destroy it"));
+      logWarning(
+          eng::cat("destroy ", obj->name(), ": only the owner (the master for room objects) may destroy it"));
       return;
     }
     views_.erase(it);
@@ -387,7 +390,9 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
   }
 
   // ---- reports ----
-  void queueReport(std::string name, eng::Value arg) { pendingReports_.emplace_back(std::move(name), std::move(arg)); }
+  void queueReport(std::string name, eng::Value arg) {
+    pendingReports_.emplace_back(std::move(name), std::move(arg));
+  }
 
   // Every active component whose method table has the name gets the call.
   void report(const std::string& name, const eng::Value& arg) {
@@ -532,13 +537,15 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
 
   bool readyForRoomOp(const char* what) {
     if (phase_ == Phase::Master) return true;
-    logWarning(eng::cat(what, ": ", phase_ == Phase::Room ? "already in a room" : "not connected to the master server"));
+    logWarning(eng::cat(what, ": ",
+                        phase_ == Phase::Room ? "already in a room" : "not connected to the master server"));
     return false;
   }
 
   netproto::RoomOptionsMsg optionsMsg(const RoomOptions& o) const {
     netproto::RoomOptionsMsg m;
-    m.maxPlayers = static_cast<uint8_t>(o.maxPlayers <= 0 ? kMaxPlayersPerRoom : std::min(o.maxPlayers, kMaxPlayersPerRoom));
+    m.maxPlayers = static_cast<uint8_t>(o.maxPlayers <= 0 ? kMaxPlayersPerRoom
+                                                          : std::min(o.maxPlayers, kMaxPlayersPerRoom));
     m.visible = o.visible;
     m.open = o.open;
     m.cleanup = o.cleanupCacheOnLeave && autoCleanUp;
@@ -609,7 +616,8 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
     masterActor_ = m.masterActor;
     actors_.assign(m.actors.begin(), m.actors.end());
     std::sort(actors_.begin(), actors_.end());
-    if (std::find(actors_.begin(), actors_.end(), localActor_) == actors_.end()) actors_.push_back(localActor_);
+    if (std::find(actors_.begin(), actors_.end(), localActor_) == actors_.end())
+      actors_.push_back(localActor_);
     roomInfo_ = RoomInfo{m.name, m.options.maxPlayers, m.options.visible, m.options.open, 0};
     roomCleanup_ = m.options.cleanup;
     viewCounter_ = 0;
@@ -628,7 +636,8 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
   }
   void on(netproto::PlayerJoined& m) {
     if (!roomMessageAllowed("player joined")) return;
-    if (std::find(actors_.begin(), actors_.end(), m.actor) != actors_.end()) return dropInput("a player joined twice");
+    if (std::find(actors_.begin(), actors_.end(), m.actor) != actors_.end())
+      return dropInput("a player joined twice");
     actors_.insert(std::upper_bound(actors_.begin(), actors_.end(), m.actor), m.actor);
     report("OnPlayerEnteredRoom", m.actor);
   }
@@ -648,14 +657,16 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
   }
   void on(netproto::MasterChanged& m) {
     if (!roomMessageAllowed("master changed")) return;
-    if (std::find(actors_.begin(), actors_.end(), m.actor) == actors_.end()) return dropInput("an unknown master");
+    if (std::find(actors_.begin(), actors_.end(), m.actor) == actors_.end())
+      return dropInput("an unknown master");
     masterActor_ = m.actor;
     report("OnMasterClientSwitched", m.actor);
   }
   void on(netproto::Instantiated& m) {
     if (!roomMessageAllowed("instantiate")) return;
     auto& f = m.f;
-    if (views_.count(f.viewId)) return dropInput(eng::cat("view ", f.viewId, " exists already (", f.path, ")"));
+    if (views_.count(f.viewId))
+      return dropInput(eng::cat("view ", f.viewId, " exists already (", f.path, ")"));
     if (f.roomObject != (m.owner == 0)) return dropInput("an object whose owner does not match its kind");
     const eng::Template* t = eng::Templates::find(f.path);
     if (!t) return dropInput(eng::cat("an object of unknown template \"", f.path, "\""));
@@ -684,7 +695,8 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
     if (it == views_.end() || !it->second) return;  // streams may pass their object's creation; not an error
     NetworkView& v = *it->second;
     bool fromOwner = v.ownerActor() == 0 ? m.sender == masterActor_ : m.sender == v.ownerActor();
-    if (!fromOwner) return dropInput(eng::cat("a stream for view ", v.viewId(), " from a client that does not own it"));
+    if (!fromOwner)
+      return dropInput(eng::cat("a stream for view ", v.viewId(), " from a client that does not own it"));
     if (v.isMine()) return;
     auto* obs = dynamic_cast<StreamObserver*>(v.observed.get());
     if (!obs) return;
@@ -733,9 +745,10 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
       targets.emplace_back(c.get());
     }
     if (targets.empty()) {
-      return dropInput(typeMismatch ? eng::cat("remote call ", method, " on ", v.gameObject().name(), " with a ",
-                                               eng::typeName(eng::typeOf(arg)), " argument")
-                                    : eng::cat("remote call of unknown method ", method, " on ", v.gameObject().name()));
+      return dropInput(
+          typeMismatch ? eng::cat("remote call ", method, " on ", v.gameObject().name(), " with a ",
+                                  eng::typeName(eng::typeOf(arg)), " argument")
+                       : eng::cat("remote call of unknown method ", method, " on ", v.gameObject().name()));
     }
     withMessage(info, [&] {
       for (auto& r : targets)
@@ -996,8 +1009,8 @@ eng::GameObject* instantiate(const std::string& path, eng::Vec3 position, eng::Q
                              const eng::ValueList& data) {
   return client().instantiate(path, position, rotation, group, data, false);
 }
-eng::GameObject* instantiateRoomObject(const std::string& path, eng::Vec3 position, eng::Quat rotation, int group,
-                                       const eng::ValueList& data) {
+eng::GameObject* instantiateRoomObject(const std::string& path, eng::Vec3 position, eng::Quat rotation,
+                                       int group, const eng::ValueList& data) {
   return client().instantiate(path, position, rotation, group, data, true);
 }
 void destroy(eng::GameObject* obj) {

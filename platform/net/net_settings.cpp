@@ -25,7 +25,8 @@ ClientConfig configFromSettings() {
   }
   c.sendRate = detail::settingInt("net.sendRate", c.sendRate);
   c.connectTimeout = static_cast<float>(detail::settingDouble("net.connectTimeout", c.connectTimeout));
-  c.backgroundTimeout = static_cast<float>(detail::settingDouble("net.backgroundTimeout", c.backgroundTimeout));
+  c.backgroundTimeout =
+      static_cast<float>(detail::settingDouble("net.backgroundTimeout", c.backgroundTimeout));
   return c;
 }
 

@@ -173,8 +173,8 @@ std::string encodeForm(const Form& form) {
   std::string out;
   auto put = [&](const std::string& s) {
     for (unsigned char c : s) {
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-          c == '_' || c == '~') {
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '.' || c == '_' || c == '~') {
         out += static_cast<char>(c);
       } else if (c == ' ') {
         out += '+';

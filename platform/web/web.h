@@ -24,7 +24,7 @@ namespace web {
 using Form = std::vector<std::pair<std::string, std::string>>;
 
 struct Options {
-  std::string caFile;           // empty: the system's CAs
+  std::string caFile;  // empty: the system's CAs
   float timeoutSeconds = 10.0f;
   // The settings "web.caFile" and "web.timeoutSeconds".
   static Options fromSettings();

@@ -35,8 +35,8 @@ struct TestCert {
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),
+                               -1, -1, 0);
     X509_set_issuer_name(cert, name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
@@ -49,7 +49,8 @@ struct TestCert {
       X509_EXTENSION_free(ext);
     }
     X509_sign(cert, key, EVP_sha256());
-    pemFile = std::filesystem::temp_directory_path() / ("mazerace-ca-" + std::to_string(std::random_device{}()) + ".pem");
+    pemFile = std::filesystem::temp_directory_path() /
+              ("mazerace-ca-" + std::to_string(std::random_device{}()) + ".pem");
     FILE* f = std::fopen(pemFile.c_str(), "w");
     PEM_write_X509(f, cert);
     std::fclose(f);
@@ -82,7 +83,9 @@ class LocalServer {
     server_.stop();
     thread_.join();
   }
-  std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+  }
   std::string lastBody, lastType;
 
  private:
@@ -110,7 +113,8 @@ class WebTest : public ::testing::Test {
 };
 
 TEST(WebForm, EncodesFieldsInOrderAsAUrlEncodedForm) {
-  EXPECT_EQ(web::encodeForm({{"type", "check"}, {"name", "A b&c=d+é"}}), "type=check&name=A+b%26c%3Dd%2B%C3%A9");
+  EXPECT_EQ(web::encodeForm({{"type", "check"}, {"name", "A b&c=d+é"}}),
+            "type=check&name=A+b%26c%3Dd%2B%C3%A9");
   EXPECT_EQ(web::encodeForm({}), "");
 }
 
@@ -144,7 +148,8 @@ TEST_F(WebTest, WithoutACaFileTheSystemAuthoritiesAreUsed) {
   const char* old = std::getenv("SSL_CERT_FILE");
   std::string saved = old ? old : "";
   ::setenv("SSL_CERT_FILE", cert.pemFile.c_str(), 1);
-  auto r = web::postForm(server.url("/quelt.php"), {{"type", "add"}, {"name", "n"}}, {}, web::Options{"", 5.0f});
+  auto r =
+      web::postForm(server.url("/quelt.php"), {{"type", "add"}, {"name", "n"}}, {}, web::Options{"", 5.0f});
   bool done = waitFor(r);
   if (old)
     ::setenv("SSL_CERT_FILE", saved.c_str(), 1);
@@ -199,8 +204,8 @@ TEST_F(WebTest, AServerThatNeverAnswersTimesOut) {
 }
 
 TEST_F(WebTest, BadUrlsFailWithoutSendingAnything) {
-  for (const char* url : {"http://127.0.0.1/quelt.php", "ftp://x", "https://", "https://host:0/", "https://host:99999/",
-                          "https://host:8a/", "https://user@host/", "https://[::1/"}) {
+  for (const char* url : {"http://127.0.0.1/quelt.php", "ftp://x", "https://", "https://host:0/",
+                          "https://host:99999/", "https://host:8a/", "https://user@host/", "https://[::1/"}) {
     auto r = web::postForm(url, {{"type", "check"}}, {}, trusting());
     ASSERT_TRUE(waitFor(r, 2)) << url;
     EXPECT_TRUE(r->isError()) << url;
@@ -221,8 +226,9 @@ TEST(WebLifetime, AWorldThatGoesAwayFirstDropsTheResult) {
   {
     eng::World w(eng::WorldConfig{"short", 0.02f, 1.0f / 3, 1, false});
     eng::World::Scope s(w);
-    r = web::postForm("https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/",
-                      {}, [&](const web::Request&) { called = true; }, web::Options{"", 0.3f});
+    r = web::postForm(
+        "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", {},
+        [&](const web::Request&) { called = true; }, web::Options{"", 0.3f});
   }
   EXPECT_FALSE(called);
   EXPECT_FALSE(r->isDone());

@@ -163,7 +163,8 @@ struct EnetServer::Impl {
         PeerId id = nextId++;
         if (nextId == 0) nextId = 1;
         ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-        enet_peer_timeout(ev.peer, 0, static_cast<enet_uint32>(peerTimeoutMs / 2), static_cast<enet_uint32>(peerTimeoutMs));
+        enet_peer_timeout(ev.peer, 0, static_cast<enet_uint32>(peerTimeoutMs / 2),
+                          static_cast<enet_uint32>(peerTimeoutMs));
         peers[id] = ev.peer;
         out.kind = ServerEvent::Kind::Connected;
         out.peer = id;
@@ -213,7 +214,8 @@ std::unique_ptr<EnetServer> EnetServer::listen(const EnetServerOptions& o, std::
     return nullptr;
   }
   addr.port = static_cast<enet_uint16>(o.port);
-  ENetHost* host = enet_host_create(&addr, std::min<size_t>(o.maxPeers, ENET_PROTOCOL_MAXIMUM_PEER_ID), kChannelCount, 0, 0);
+  ENetHost* host = enet_host_create(&addr, std::min<size_t>(o.maxPeers, ENET_PROTOCOL_MAXIMUM_PEER_ID),
+                                    kChannelCount, 0, 0);
   if (!host) {
     if (error) *error = "cannot bind UDP port " + std::to_string(o.port);
     return nullptr;

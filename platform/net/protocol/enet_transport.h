@@ -20,7 +20,7 @@ std::shared_ptr<ClientNetwork> makeEnetNetwork();
 
 struct EnetServerOptions {
   std::string bindAddress = "0.0.0.0";
-  int port = 0;          // 0: any free port (see EnetServer::port)
+  int port = 0;            // 0: any free port (see EnetServer::port)
   size_t maxPeers = 4095;  // ENet's own ceiling
   int peerTimeoutMs = 10000;
 };
@@ -34,7 +34,8 @@ class EnetServer : public ServerTransport {
 
   bool poll(ServerEvent& out, int timeoutMs) override;
   void send(PeerId peer, Delivery delivery, const std::vector<uint8_t>& bytes) override;
-  void sendMany(const std::vector<PeerId>& peers, Delivery delivery, const std::vector<uint8_t>& bytes) override;
+  void sendMany(const std::vector<PeerId>& peers, Delivery delivery,
+                const std::vector<uint8_t>& bytes) override;
   void disconnect(PeerId peer) override;
   void flush() override;
   double now() const override;

@@ -64,7 +64,8 @@ class ServerTransport {
   virtual bool poll(ServerEvent& out, int timeoutMs) = 0;
   virtual void send(PeerId peer, Delivery delivery, const std::vector<uint8_t>& bytes) = 0;
   // The same packet to many peers (made once).
-  virtual void sendMany(const std::vector<PeerId>& peers, Delivery delivery, const std::vector<uint8_t>& bytes) = 0;
+  virtual void sendMany(const std::vector<PeerId>& peers, Delivery delivery,
+                        const std::vector<uint8_t>& bytes) = 0;
   // Cuts a peer off now; no Disconnected event follows for it.
   virtual void disconnect(PeerId peer) = 0;
   // Sends what is queued now.

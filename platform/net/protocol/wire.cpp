@@ -4,7 +4,8 @@
 
 namespace netproto {
 
-static_assert(std::endian::native == std::endian::little, "the wire format is written as the host's little-endian bytes");
+static_assert(std::endian::native == std::endian::little,
+              "the wire format is written as the host's little-endian bytes");
 
 namespace {
 
@@ -38,31 +39,56 @@ bool decode(const uint8_t* data, size_t size, Message& out) {
 
 const char* messageName(MessageType t) {
   switch (t) {
-    case MessageType::Ping: return "Ping";
-    case MessageType::Pong: return "Pong";
-    case MessageType::Hello: return "Hello";
-    case MessageType::Welcome: return "Welcome";
-    case MessageType::Reject: return "Reject";
-    case MessageType::SetTimeout: return "SetTimeout";
-    case MessageType::JoinRandom: return "JoinRandom";
-    case MessageType::CreateRoom: return "CreateRoom";
-    case MessageType::JoinOrCreate: return "JoinOrCreate";
-    case MessageType::LeaveRoom: return "LeaveRoom";
-    case MessageType::SetMaster: return "SetMaster";
-    case MessageType::Instantiate: return "Instantiate";
-    case MessageType::Destroy: return "Destroy";
-    case MessageType::Rpc: return "Rpc";
-    case MessageType::Stream: return "Stream";
-    case MessageType::JoinedRoom: return "JoinedRoom";
-    case MessageType::JoinFailed: return "JoinFailed";
-    case MessageType::LeftRoom: return "LeftRoom";
-    case MessageType::PlayerJoined: return "PlayerJoined";
-    case MessageType::PlayerLeft: return "PlayerLeft";
-    case MessageType::MasterChanged: return "MasterChanged";
-    case MessageType::Instantiated: return "Instantiated";
-    case MessageType::Destroyed: return "Destroyed";
-    case MessageType::RpcFrom: return "RpcFrom";
-    case MessageType::StreamFrom: return "StreamFrom";
+    case MessageType::Ping:
+      return "Ping";
+    case MessageType::Pong:
+      return "Pong";
+    case MessageType::Hello:
+      return "Hello";
+    case MessageType::Welcome:
+      return "Welcome";
+    case MessageType::Reject:
+      return "Reject";
+    case MessageType::SetTimeout:
+      return "SetTimeout";
+    case MessageType::JoinRandom:
+      return "JoinRandom";
+    case MessageType::CreateRoom:
+      return "CreateRoom";
+    case MessageType::JoinOrCreate:
+      return "JoinOrCreate";
+    case MessageType::LeaveRoom:
+      return "LeaveRoom";
+    case MessageType::SetMaster:
+      return "SetMaster";
+    case MessageType::Instantiate:
+      return "Instantiate";
+    case MessageType::Destroy:
+      return "Destroy";
+    case MessageType::Rpc:
+      return "Rpc";
+    case MessageType::Stream:
+      return "Stream";
+    case MessageType::JoinedRoom:
+      return "JoinedRoom";
+    case MessageType::JoinFailed:
+      return "JoinFailed";
+    case MessageType::LeftRoom:
+      return "LeftRoom";
+    case MessageType::PlayerJoined:
+      return "PlayerJoined";
+    case MessageType::PlayerLeft:
+      return "PlayerLeft";
+    case MessageType::MasterChanged:
+      return "MasterChanged";
+    case MessageType::Instantiated:
+      return "Instantiated";
+    case MessageType::Destroyed:
+      return "Destroyed";
+    case MessageType::RpcFrom:
+      return "RpcFrom";
+    case MessageType::StreamFrom:
+      return "StreamFrom";
   }
   return "unknown";
 }

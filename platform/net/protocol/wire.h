@@ -343,8 +343,8 @@ struct RoomOptionsMsg {
 };
 template <class S>
 bool serialize(S& s, RoomOptionsMsg& o) {
-  return s.u8(o.maxPlayers) && o.maxPlayers >= 1 && o.maxPlayers <= kMaxPlayers && serializeBool(s, o.visible) &&
-         serializeBool(s, o.open) && serializeBool(s, o.cleanup);
+  return s.u8(o.maxPlayers) && o.maxPlayers >= 1 && o.maxPlayers <= kMaxPlayers &&
+         serializeBool(s, o.visible) && serializeBool(s, o.open) && serializeBool(s, o.cleanup);
 }
 
 struct Ping {
@@ -632,10 +632,10 @@ bool serialize(S& s, MasterChanged& m) {
   return s.i32(m.actor, 1, kMaxActor);
 }
 
-using Message = std::variant<Ping, Pong, Hello, Welcome, Reject, SetTimeout, JoinRandom, CreateRoom, JoinOrCreate,
-                             LeaveRoom, SetMaster, Instantiate, Destroy, Rpc, Stream, JoinedRoom, JoinFailed,
-                             LeftRoom, PlayerJoined, PlayerLeft, MasterChanged, Instantiated, Destroyed, RpcFrom,
-                             StreamFrom>;
+using Message =
+    std::variant<Ping, Pong, Hello, Welcome, Reject, SetTimeout, JoinRandom, CreateRoom, JoinOrCreate,
+                 LeaveRoom, SetMaster, Instantiate, Destroy, Rpc, Stream, JoinedRoom, JoinFailed, LeftRoom,
+                 PlayerJoined, PlayerLeft, MasterChanged, Instantiated, Destroyed, RpcFrom, StreamFrom>;
 
 // Writes one message as a packet; false (and out unchanged) when a field is out of range.
 template <class M>
