@@ -33,8 +33,8 @@ struct Visit {
 };
 
 template <class F>
-void walk(eng::GameObject& obj, eng::Vec2 pos, eng::Vec2 scale, int inheritedDepth, bool clipped, Rect clip,
-          F& visit) {
+void walk(eng::GameObject& obj, bool top, eng::Vec2 pos, eng::Vec2 scale, int inheritedDepth, bool clipped,
+          Rect clip, F& visit) {
   if (!obj.activeSelf() || obj.destroyRequested()) return;
   bool anyWidget = false;
   int depth = 0;
@@ -48,6 +48,8 @@ void walk(eng::GameObject& obj, eng::Vec2 pos, eng::Vec2 scale, int inheritedDep
       anyWidget = true;
     } else if (auto* a = dynamic_cast<TouchArea*>(c.get()); a && !area && a->enabled()) {
       area = a;
+    } else if (!top && dynamic_cast<Root*>(c.get())) {
+      return;  // a root inside a root looks after its own hierarchy
     }
   }
   if (!anyWidget) depth = inheritedDepth;
@@ -60,14 +62,14 @@ void walk(eng::GameObject& obj, eng::Vec2 pos, eng::Vec2 scale, int inheritedDep
   for (eng::Transform* child : obj.transform().children()) {
     eng::Vec2 lp = xy(child->localPosition());
     eng::Vec2 ls = xy(child->localScale());
-    walk(child->gameObject(), pos + mul(scale, lp), mul(scale, ls), depth, clipped, clip, visit);
+    walk(child->gameObject(), false, pos + mul(scale, lp), mul(scale, ls), depth, clipped, clip, visit);
   }
 }
 
 template <class F>
 void walkRoot(eng::GameObject& root, F&& visit) {
   if (!root.activeInHierarchy()) return;
-  walk(root, {0, 0}, {1, 1}, 0, false, Rect{}, visit);
+  walk(root, true, {0, 0}, {1, 1}, 0, false, Rect{}, visit);
 }
 
 std::vector<eng::Ref<Widget>> widgetsOn(eng::GameObject& obj) {

@@ -183,11 +183,16 @@ TEST_F(UiTest, DrawListIsByDepthThenHierarchyAndClipsScrollContent) {
   auto* panel = list->addComponent<ui::ScrollPanel>();
   panel->size = {200, 100};
   auto* item = child("Item", {0, 0}, child("Content", {0, 0}, list))->addComponent<ui::Sprite>();
+  auto* inner = child("Inner root", {0, 0});  // draws its own hierarchy
+  inner->addComponent<ui::Root>();
+  auto* innerSprite = child("Inner sprite", {0, 0}, inner)->addComponent<ui::Sprite>();
 
   auto items = ui::drawList(*rootObj);
   std::vector<ui::Widget*> order;
   for (auto& d : items) order.push_back(d.widget);
   EXPECT_EQ(order, (std::vector<ui::Widget*>{back, mid, panel, item, front}));
+  ASSERT_EQ(ui::drawList(*inner).size(), 1u);
+  EXPECT_EQ(ui::drawList(*inner)[0].widget, innerSprite);
   EXPECT_FALSE(items[2].clipped);  // the panel itself is not clipped by itself
   ASSERT_TRUE(items[3].clipped);
   EXPECT_EQ(items[3].clip.min, eng::Vec2(-100, 50));
