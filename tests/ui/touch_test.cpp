@@ -151,6 +151,45 @@ TEST_F(UiTest, BadBindingsAreLoggedAndTheOthersStillRun) {
   EXPECT_TRUE(logged("has no target"));
 }
 
+// A handler that closes the whole UI (the view switches) or removes its button.
+class Closer : public eng::Component {
+ public:
+  eng::GameObject* hide = nullptr;
+  eng::GameObject* remove = nullptr;
+  void Close() {
+    if (hide) hide->setActive(false);
+    if (remove) eng::destroy(remove);
+  }
+  ENG_METHODS(Closer, ENG_METHOD(Close))
+};
+
+TEST_F(UiTest, AHandlerThatHidesTheUiLetsGoOfTheOtherFingers) {
+  auto* stickObj = child("Joystick", {-400, -200});
+  auto* stick = stickObj->addComponent<input::Joystick>();
+  stick->onMoveEnd.push_back({rec, "MoveEnd"});
+  auto* closer = handlers->addComponent<Closer>();
+  closer->hide = rootObj;
+  auto* b = button("Exit", {300, 0}, {100, 100});
+  closer->remove = &b->gameObject();
+  b->onClick = {{closer, "Close"}, {rec, "Pressed"}};
+
+  world.input().touches = {{0, screenOf({-330, -200}), eng::TouchPhase::Began},
+                           {1, screenOf({300, 0}), eng::TouchPhase::Began}};
+  world.frame(0.02f);
+  world.frame(0.02f);
+  EXPECT_TRUE(stick->moving());
+  world.input().touches = {{0, screenOf({-330, -200}), eng::TouchPhase::Moved},
+                           {1, screenOf({300, 0}), eng::TouchPhase::Ended}};
+  world.frame(0.02f);
+  EXPECT_EQ(rec->clicks, 1);  // the second binding still ran
+  EXPECT_FALSE(rootObj->activeSelf());
+  EXPECT_FALSE(stick->held());
+  EXPECT_EQ(rec->moveEnds, 1);
+  rootObj->setActive(true);
+  noTouches();
+  EXPECT_EQ(rec->moveEnds, 1);
+}
+
 TEST_F(UiTest, TwoFingersPressTwoButtonsAtOnce) {
   auto* a = button("A", {-200, 0}, {100, 100});
   auto* b = button("B", {200, 0}, {100, 100});
