@@ -1,32 +1,37 @@
 // The client's configuration from the settings file.
 //
-// Keys (config/settings.json):
-//   net.regions.<code>   "host:port" of the room server of a region, for the
-//                        codes of the region table in kRegionCodes
-//   net.sendRate         stream records per second (10)
-//   net.connectTimeout   seconds from connect to admission (5)
+// Keys:
+//   net.regions            region code -> "host:port" of its room server; the
+//                          region table's order is kRegionOrder, other codes follow
+//   net.sendRate           stream records per second (10)
+//   net.connectTimeout     seconds from connect to admission (5)
 //   net.backgroundTimeout  seconds of silence after which the server drops a
-//                        paused client (60)
+//                          paused client (60)
+#include <algorithm>
+
 #include "platform/net/client.h"
-#include "platform/net/settings_adapter.h"
+#include "platform/settings/settings.h"
 
 namespace net {
 
-const std::vector<std::string>& regionCodes() {
-  static const std::vector<std::string> codes{"us", "eu", "jp", "asia", "au", "kr", "sa", "usw"};
-  return codes;
+namespace {
+const char* const kRegionOrder[] = {"us", "eu", "jp", "asia", "au", "kr", "sa", "usw"};
 }
 
 ClientConfig configFromSettings() {
   ClientConfig c;
-  for (const auto& code : regionCodes()) {
-    std::string addr = detail::settingText("net.regions." + code, detail::kDefaultRegionAddress);
-    if (!addr.empty()) c.regions.push_back(Region{code, addr});
+  auto table = settings::getStringMap("net.regions");
+  for (const char* code : kRegionOrder) {
+    auto it = table.find(code);
+    if (it != table.end()) {
+      c.regions.push_back(Region{it->first, it->second});
+      table.erase(it);
+    }
   }
-  c.sendRate = detail::settingInt("net.sendRate", c.sendRate);
-  c.connectTimeout = static_cast<float>(detail::settingDouble("net.connectTimeout", c.connectTimeout));
-  c.backgroundTimeout =
-      static_cast<float>(detail::settingDouble("net.backgroundTimeout", c.backgroundTimeout));
+  for (auto& [code, address] : table) c.regions.push_back(Region{code, address});
+  c.sendRate = settings::get<int>("net.sendRate", c.sendRate);
+  c.connectTimeout = settings::get<float>("net.connectTimeout", c.connectTimeout);
+  c.backgroundTimeout = settings::get<float>("net.backgroundTimeout", c.backgroundTimeout);
   return c;
 }
 

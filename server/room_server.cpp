@@ -1,0 +1,568 @@
+#include "server/room_server.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+namespace server {
+
+using netproto::Delivery;
+using netproto::PeerId;
+
+namespace {
+
+constexpr double kRejectLinger = 1.0;   // a refused client is cut off this long after its answer
+constexpr int kDropLogsPerWindow = 5;   // bad-message log lines per client per window
+constexpr double kDropLogWindow = 10.0;
+constexpr double kTickInterval = 0.05;
+
+// Allows `rate` per second on average and bursts of twice that.
+struct TokenBucket {
+  double rate = 0, tokens = 0, last = 0;
+  void start(double r, double now) {
+    rate = r;
+    tokens = 2 * r;
+    last = now;
+  }
+  bool take(double amount, double now) {
+    tokens = std::min(2 * rate, tokens + (now - last) * rate);
+    last = now;
+    if (tokens < amount) return false;
+    tokens -= amount;
+    return true;
+  }
+};
+
+}  // namespace
+
+struct RoomServer::Object {
+  int owner = 0;  // 0: the room
+  unsigned long long serial = 0;
+  std::vector<uint8_t> cached;  // the Instantiated message, replayed to late joiners
+};
+
+struct RoomServer::Room {
+  std::string region, name;
+  netproto::RoomOptionsMsg options;
+  int nextActor = 1;
+  int master = 0;
+  std::vector<std::pair<int, PeerId>> players;  // actor, peer; in join order
+  std::unordered_map<int, Object> objects;      // by view id
+  std::map<unsigned long long, int> cache;      // creation order -> view id
+  unsigned long long nextSerial = 1;
+
+  bool full() const { return static_cast<int>(players.size()) >= options.maxPlayers; }
+  std::vector<PeerId> peersExcept(int actor) const {
+    std::vector<PeerId> out;
+    out.reserve(players.size());
+    for (auto& [a, p] : players)
+      if (a != actor) out.push_back(p);
+    return out;
+  }
+};
+
+struct RoomServer::Client {
+  PeerId peer = 0;
+  std::string address;
+  bool admitted = false;
+  double connectedAt = 0, lastHeard = 0;
+  double rejectedAt = -1;
+  double silence = 60;
+  std::string region;
+  Room* room = nullptr;
+  int actor = 0;
+  TokenBucket messages, bytes;
+  int dropLogs = 0;
+  double dropWindow = 0;
+  unsigned long long droppedQuietly = 0;
+};
+
+
+RoomServer::RoomServer(ServerConfig config, netproto::ServerTransport& transport, LogSink log)
+    : config_(std::move(config)), transport_(transport), log_(std::move(log)), names_(std::random_device{}()) {
+  if (!log_) log_ = [](const std::string& line) { std::cerr << line << "\n"; };
+  config_.userLimit = std::max(0, config_.userLimit);
+  config_.maxSilence = std::max(1.0, config_.maxSilence);
+  config_.defaultSilence = std::clamp(config_.defaultSilence, 1.0, config_.maxSilence);
+}
+
+RoomServer::~RoomServer() = default;
+
+int RoomServer::userCount() const {
+  return admitted_;
+}
+int RoomServer::roomCount() const {
+  return static_cast<int>(rooms_.size());
+}
+
+void RoomServer::log(const std::string& line) {
+  log_(line);
+}
+
+std::string RoomServer::who(const Client& c) const {
+  std::string s = "peer " + std::to_string(c.peer) + " (" + c.address + ")";
+  if (c.room) s += " actor " + std::to_string(c.actor) + " in " + c.region + "/" + c.room->name;
+  return s;
+}
+
+bool RoomServer::allowed(const std::vector<std::string>& list, const std::string& name) const {
+  for (const auto& e : list)
+    if (e == "*" || e == name) return true;
+  return false;
+}
+
+void RoomServer::run(const std::atomic<bool>& stop) {
+  while (!stop.load()) update(5);
+}
+
+void RoomServer::update(int timeoutMs) {
+  netproto::ServerEvent ev;
+  int wait = timeoutMs;
+  // A bounded batch keeps the time-outs and the flush running under load.
+  for (int n = 0; n < 4096 && transport_.poll(ev, wait); ++n) {
+    handleEvent(ev);
+    wait = 0;
+  }
+  double now = transport_.now();
+  if (now - lastTick_ >= kTickInterval) {
+    lastTick_ = now;
+    tick();
+  }
+  transport_.flush();
+}
+
+void RoomServer::handleEvent(netproto::ServerEvent& ev) {
+  switch (ev.kind) {
+    case netproto::ServerEvent::Kind::Connected:
+      onConnected(ev.peer, ev.address);
+      break;
+    case netproto::ServerEvent::Kind::Disconnected:
+      onDisconnected(ev.peer);
+      break;
+    case netproto::ServerEvent::Kind::Received: {
+      auto it = clients_.find(ev.peer);
+      if (it != clients_.end()) onPacket(*it->second, ev.packet);
+      break;
+    }
+  }
+}
+
+void RoomServer::onConnected(PeerId peer, const std::string& address) {
+  auto c = std::make_unique<Client>();
+  double now = transport_.now();
+  c->peer = peer;
+  c->address = address;
+  c->connectedAt = c->lastHeard = now;
+  c->silence = config_.defaultSilence;
+  c->messages.start(config_.maxMessagesPerSecond, now);
+  c->bytes.start(config_.maxBytesPerSecond, now);
+  ++stats_.connections;
+  log("connect: peer " + std::to_string(peer) + " (" + address + ")");
+  clients_[peer] = std::move(c);
+}
+
+void RoomServer::onDisconnected(PeerId peer) {
+  auto it = clients_.find(peer);
+  if (it == clients_.end()) return;
+  log("disconnect: " + who(*it->second));
+  remove(peer);
+}
+
+void RoomServer::remove(PeerId peer) {
+  auto it = clients_.find(peer);
+  if (it == clients_.end()) return;
+  Client& c = *it->second;
+  if (c.room) leave(c);
+  if (c.admitted) --admitted_;
+  clients_.erase(it);
+}
+
+void RoomServer::cutOff(Client& c, const std::string& why) {
+  ++stats_.cutOff;
+  log("cut off: " + who(c) + ": " + why);
+  PeerId peer = c.peer;
+  transport_.disconnect(peer);
+  remove(peer);
+}
+
+void RoomServer::drop(Client& c, const std::string& what) {
+  ++stats_.dropped;
+  double now = transport_.now();
+  if (now - c.dropWindow > kDropLogWindow) {
+    if (c.droppedQuietly)
+      log("dropped " + std::to_string(c.droppedQuietly) + " more bad messages from peer " + std::to_string(c.peer));
+    c.dropWindow = now;
+    c.dropLogs = 0;
+    c.droppedQuietly = 0;
+  }
+  if (c.dropLogs < kDropLogsPerWindow) {
+    ++c.dropLogs;
+    log("dropped from " + who(c) + ": " + what);
+  } else {
+    ++c.droppedQuietly;
+  }
+}
+
+void RoomServer::tick() {
+  double now = transport_.now();
+  std::vector<std::pair<PeerId, std::string>> out;
+  for (auto& [peer, c] : clients_) {
+    if (c->rejectedAt >= 0) {
+      if (now - c->rejectedAt > kRejectLinger) out.emplace_back(peer, "");
+    } else if (!c->admitted) {
+      if (now - c->connectedAt > config_.handshakeTimeout) out.emplace_back(peer, "no hello in time");
+    } else if (now - c->lastHeard > c->silence) {
+      out.emplace_back(peer, "silent for " + std::to_string(static_cast<int>(c->silence)) + " s");
+    }
+  }
+  for (auto& [peer, why] : out) {
+    auto it = clients_.find(peer);
+    if (it == clients_.end()) continue;
+    if (!why.empty()) {
+      ++stats_.timedOut;
+      log("timed out: " + who(*it->second) + ": " + why);
+    }
+    transport_.disconnect(peer);
+    remove(peer);
+  }
+}
+
+// ---- incoming ----
+
+void RoomServer::onPacket(Client& c, const netproto::Packet& p) {
+  double now = transport_.now();
+  ++stats_.messagesIn;
+  stats_.bytesIn += p.bytes.size();
+  if (!c.messages.take(1, now) || !c.bytes.take(static_cast<double>(p.bytes.size()), now)) {
+    cutOff(c, "over its message or byte rate");
+    return;
+  }
+  if (c.rejectedAt >= 0) return;
+  if (p.bytes.size() > netproto::kMaxPacketBytes) {
+    drop(c, "an oversized packet of " + std::to_string(p.bytes.size()) + " bytes");
+    return;
+  }
+  netproto::Message m;
+  if (!netproto::decode(p.bytes.data(), p.bytes.size(), m)) {
+    cutOff(c, "malformed packet of " + std::to_string(p.bytes.size()) + " bytes");
+    return;
+  }
+  bool streamMsg = std::holds_alternative<netproto::Stream>(m);
+  if ((p.delivery == Delivery::Unreliable) != streamMsg) {
+    cutOff(c, "a message on the wrong channel");
+    return;
+  }
+  c.lastHeard = now;
+  if (!c.admitted)
+    handlePreAdmission(c, m, p.bytes.size());
+  else
+    handleAdmitted(c, m);
+}
+
+void RoomServer::handlePreAdmission(Client& c, netproto::Message& m, size_t requestBytes) {
+  if (auto* ping = std::get_if<netproto::Ping>(&m)) {
+    netproto::Pong pong{ping->clientTime, transport_.now()};
+    if (netproto::measure(pong).value_or(SIZE_MAX) <= requestBytes) sendTo(c, pong);
+    return;
+  }
+  if (auto* h = std::get_if<netproto::Hello>(&m)) {
+    hello(c, *h, requestBytes);
+    return;
+  }
+  cutOff(c, "a room message before admission");
+}
+
+void RoomServer::hello(Client& c, const netproto::Hello& h, size_t requestBytes) {
+  int cause = 0;
+  const char* why = "";
+  if (h.protocol != netproto::kProtocolVersion) {
+    cause = netproto::kCauseProtocol;
+    why = "protocol version";
+  } else if (std::find(config_.regions.begin(), config_.regions.end(), h.region) == config_.regions.end()) {
+    cause = netproto::kCauseInvalidRegion;
+    why = "unknown region";
+  } else if (std::find(config_.appIds.begin(), config_.appIds.end(), h.appId) == config_.appIds.end()) {
+    cause = netproto::kCauseInvalidAppId;
+    why = "unknown application id";
+  } else if (!config_.versions.empty() &&
+             std::find(config_.versions.begin(), config_.versions.end(), h.version) == config_.versions.end()) {
+    cause = netproto::kCauseInvalidVersion;
+    why = "version not accepted";
+  } else if (admitted_ >= config_.userLimit) {
+    cause = netproto::kCauseServerFull;
+    why = "user limit reached";
+  }
+  if (cause) {
+    ++stats_.refused;
+    log("refused: " + who(c) + " cause " + std::to_string(cause) + " (" + why + ")");
+    netproto::Reject r{cause};
+    if (netproto::measure(r).value_or(SIZE_MAX) <= requestBytes) sendTo(c, r);
+    c.rejectedAt = transport_.now();
+    return;
+  }
+  netproto::Welcome w{transport_.now()};
+  if (netproto::measure(w).value_or(SIZE_MAX) > requestBytes) {
+    cutOff(c, "a hello smaller than its answer");
+    return;
+  }
+  c.admitted = true;
+  c.region = h.region;
+  ++admitted_;
+  ++stats_.admitted;
+  log("admitted: " + who(c) + " region " + h.region + " version " + h.version);
+  sendTo(c, w);
+}
+
+void RoomServer::handleAdmitted(Client& c, netproto::Message& m) {
+  std::visit(
+      [&](auto& msg) {
+        using M = std::decay_t<decltype(msg)>;
+        if constexpr (std::is_same_v<M, netproto::Ping>) {
+          sendTo(c, netproto::Pong{msg.clientTime, transport_.now()});
+        } else if constexpr (std::is_same_v<M, netproto::SetTimeout>) {
+          c.silence = std::clamp(static_cast<double>(msg.seconds), 1.0, config_.maxSilence);
+        } else if constexpr (std::is_same_v<M, netproto::JoinRandom>) {
+          joinRandom(c);
+        } else if constexpr (std::is_same_v<M, netproto::CreateRoom>) {
+          createRoom(c, msg);
+        } else if constexpr (std::is_same_v<M, netproto::JoinOrCreate>) {
+          joinOrCreate(c, msg);
+        } else if constexpr (std::is_same_v<M, netproto::LeaveRoom>) {
+          if (c.room) leave(c);
+          sendTo(c, netproto::LeftRoom{});
+        } else if constexpr (std::is_same_v<M, netproto::SetMaster>) {
+          setMaster(c, msg.actor);
+        } else if constexpr (std::is_same_v<M, netproto::Instantiate>) {
+          instantiate(c, msg);
+        } else if constexpr (std::is_same_v<M, netproto::Destroy>) {
+          destroy(c, msg);
+        } else if constexpr (std::is_same_v<M, netproto::Rpc>) {
+          rpc(c, msg);
+        } else if constexpr (std::is_same_v<M, netproto::Stream>) {
+          stream(c, msg);
+        } else if constexpr (std::is_same_v<M, netproto::Hello>) {
+          drop(c, "a second hello");
+        } else {
+          cutOff(c, std::string("a server message (") + netproto::messageName(M::type) + ") from a client");
+        }
+      },
+      m);
+}
+
+// ---- rooms ----
+
+std::string RoomServer::generateName() {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string s;
+  for (int i = 0; i < 24; ++i) s += kChars[names_() % (sizeof kChars - 1)];
+  return s;
+}
+
+void RoomServer::joinRandom(Client& c) {
+  if (c.room) return sendTo(c, netproto::JoinFailed{0, netproto::kCauseNotAllowed});
+  Room* best = nullptr;
+  for (auto& [key, r] : rooms_) {
+    if (key.first != c.region || !r->options.open || !r->options.visible || r->full()) continue;
+    if (!best || r->players.size() > best->players.size()) best = r.get();
+  }
+  if (!best) return sendTo(c, netproto::JoinFailed{0, netproto::kCauseNoMatch});
+  join(c, *best);
+}
+
+RoomServer::Room* RoomServer::makeRoom(const std::string& region, const std::string& name,
+                                       const netproto::RoomOptionsMsg& o) {
+  if (roomsPerRegion_[region] >= config_.maxRoomsPerRegion) return nullptr;
+  auto r = std::make_unique<Room>();
+  r->region = region;
+  r->name = name;
+  r->options = o;
+  Room* raw = r.get();
+  rooms_[{region, name}] = std::move(r);
+  ++roomsPerRegion_[region];
+  return raw;
+}
+
+void RoomServer::createRoom(Client& c, const netproto::CreateRoom& m) {
+  if (c.room) return sendTo(c, netproto::JoinFailed{1, netproto::kCauseNotAllowed});
+  std::string name = m.name;
+  if (name.empty()) {
+    do name = generateName();
+    while (rooms_.count({c.region, name}));
+  } else if (rooms_.count({c.region, name})) {
+    return sendTo(c, netproto::JoinFailed{1, netproto::kCauseGameExists});
+  }
+  Room* r = makeRoom(c.region, name, m.options);
+  if (!r) return sendTo(c, netproto::JoinFailed{1, netproto::kCauseServerFull});
+  join(c, *r);
+}
+
+void RoomServer::joinOrCreate(Client& c, const netproto::JoinOrCreate& m) {
+  if (c.room) return sendTo(c, netproto::JoinFailed{2, netproto::kCauseNotAllowed});
+  auto it = rooms_.find({c.region, m.name});
+  if (it != rooms_.end()) {
+    Room& r = *it->second;
+    if (!r.options.open) return sendTo(c, netproto::JoinFailed{2, netproto::kCauseGameClosed});
+    if (r.full()) return sendTo(c, netproto::JoinFailed{2, netproto::kCauseGameFull});
+    return join(c, r);
+  }
+  Room* r = makeRoom(c.region, m.name, m.options);
+  if (!r) return sendTo(c, netproto::JoinFailed{2, netproto::kCauseServerFull});
+  join(c, *r);
+}
+
+void RoomServer::join(Client& c, Room& r) {
+  if (r.nextActor > netproto::kMaxActor) return sendTo(c, netproto::JoinFailed{2, netproto::kCauseGameFull});
+  c.actor = r.nextActor++;
+  c.room = &r;
+  if (r.players.empty()) r.master = c.actor;
+  r.players.emplace_back(c.actor, c.peer);
+  netproto::JoinedRoom j;
+  j.name = r.name;
+  j.options = r.options;
+  j.localActor = c.actor;
+  j.masterActor = r.master;
+  for (auto& [a, p] : r.players) j.actors.push_back(a);
+  sendTo(c, j);
+  for (auto& [serial, viewId] : r.cache) sendBytes(c, Delivery::Reliable, r.objects[viewId].cached);
+  broadcast(r, c.actor, netproto::PlayerJoined{c.actor});
+}
+
+void RoomServer::leave(Client& c) {
+  Room* rp = c.room;
+  if (!rp) return;
+  Room& r = *rp;
+  int actor = c.actor;
+  c.room = nullptr;
+  c.actor = 0;
+  r.players.erase(std::remove_if(r.players.begin(), r.players.end(), [&](auto& e) { return e.first == actor; }),
+                  r.players.end());
+  if (r.players.empty()) {
+    --roomsPerRegion_[r.region];
+    rooms_.erase({r.region, r.name});
+    return;
+  }
+  if (r.options.cleanup) {
+    std::vector<int> gone;
+    for (auto& [viewId, o] : r.objects)
+      if (o.owner == actor) gone.push_back(viewId);
+    std::sort(gone.begin(), gone.end(),
+              [&](int a, int b) { return r.objects[a].serial < r.objects[b].serial; });
+    for (int viewId : gone) {
+      r.cache.erase(r.objects[viewId].serial);
+      r.objects.erase(viewId);
+      broadcast(r, 0, netproto::Destroyed{viewId});
+    }
+  }
+  broadcast(r, 0, netproto::PlayerLeft{actor});
+  if (r.master == actor) {
+    r.master = r.players.front().first;  // the player present longest
+    broadcast(r, 0, netproto::MasterChanged{r.master});
+  }
+}
+
+void RoomServer::setMaster(Client& c, int actor) {
+  if (!c.room) return drop(c, "a master change outside a room");
+  Room& r = *c.room;
+  if (r.master != c.actor) return drop(c, "a master change from a client that is not the master");
+  bool present = std::any_of(r.players.begin(), r.players.end(), [&](auto& e) { return e.first == actor; });
+  if (!present) return drop(c, "a master change to a player not in the room");
+  if (actor == r.master) return;
+  r.master = actor;
+  broadcast(r, 0, netproto::MasterChanged{actor});
+}
+
+// ---- relay ----
+
+void RoomServer::instantiate(Client& c, netproto::Instantiate& m) {
+  if (!c.room) return drop(c, "an object outside a room");
+  Room& r = *c.room;
+  auto& f = m.f;
+  if (f.viewId / netproto::kViewIdsPerActor != c.actor || f.viewId % netproto::kViewIdsPerActor == 0)
+    return drop(c, "view id " + std::to_string(f.viewId) + " outside the sender's range");
+  if (r.objects.count(f.viewId)) return drop(c, "view id " + std::to_string(f.viewId) + " in use");
+  if (!allowed(config_.allowedTemplates, f.path)) return drop(c, "template \"" + f.path + "\" not allowed");
+  if (f.roomObject && c.actor != r.master) return drop(c, "a room object from a client that is not the master");
+  netproto::Instantiated out;
+  out.owner = f.roomObject ? 0 : c.actor;
+  out.sender = c.actor;
+  out.f = std::move(f);
+  Object o;
+  o.owner = out.owner;
+  o.serial = r.nextSerial++;
+  if (!netproto::encode(out, o.cached)) return drop(c, "an object too large to relay");
+  int viewId = out.f.viewId;
+  r.cache[o.serial] = viewId;
+  auto& stored = r.objects[viewId] = std::move(o);
+  sendToRoom(r, c.actor, Delivery::Reliable, stored.cached);
+}
+
+void RoomServer::destroy(Client& c, const netproto::Destroy& m) {
+  if (!c.room) return drop(c, "a destroy outside a room");
+  Room& r = *c.room;
+  auto it = r.objects.find(m.viewId);
+  if (it == r.objects.end()) return;  // gone already: a destroy may cross another
+  bool mayDestroy = it->second.owner == 0 ? c.actor == r.master : it->second.owner == c.actor;
+  if (!mayDestroy) return drop(c, "a destroy of view " + std::to_string(m.viewId) + " it does not own");
+  r.cache.erase(it->second.serial);
+  r.objects.erase(it);
+  broadcast(r, c.actor, netproto::Destroyed{m.viewId});
+}
+
+void RoomServer::rpc(Client& c, netproto::Rpc& m) {
+  if (!c.room) return drop(c, "a remote call outside a room");
+  Room& r = *c.room;
+  if (!r.objects.count(m.f.viewId))
+    return drop(c, "remote call " + m.f.method + " for unknown view " + std::to_string(m.f.viewId));
+  if (!allowed(config_.allowedMethods, m.f.method)) return drop(c, "remote call " + m.f.method + " not allowed");
+  netproto::RpcFrom out;
+  out.sender = c.actor;
+  out.f = std::move(m.f);
+  // The sender ran its own copy of a call to all already.
+  broadcast(r, c.actor, out);
+}
+
+void RoomServer::stream(Client& c, netproto::Stream& m) {
+  if (!c.room) return drop(c, "a stream outside a room");
+  Room& r = *c.room;
+  auto it = r.objects.find(m.f.viewId);
+  if (it == r.objects.end()) return;  // the object went while the record travelled
+  bool owner = it->second.owner == 0 ? c.actor == r.master : it->second.owner == c.actor;
+  if (!owner) return drop(c, "a stream for view " + std::to_string(m.f.viewId) + " it does not own");
+  netproto::StreamFrom out;
+  out.sender = c.actor;
+  out.f = std::move(m.f);
+  broadcast(r, c.actor, out);
+}
+
+// ---- outgoing ----
+
+template <class M>
+void RoomServer::sendTo(Client& c, const M& msg) {
+  std::vector<uint8_t> bytes;
+  if (!netproto::encode(msg, bytes)) return;
+  sendBytes(c, M::type == netproto::MessageType::StreamFrom ? Delivery::Unreliable : Delivery::Reliable, bytes);
+}
+
+void RoomServer::sendBytes(Client& c, Delivery d, const std::vector<uint8_t>& bytes) {
+  ++stats_.messagesOut;
+  stats_.bytesOut += bytes.size();
+  transport_.send(c.peer, d, bytes);
+}
+
+void RoomServer::sendToRoom(Room& r, int exceptActor, Delivery d, const std::vector<uint8_t>& bytes) {
+  auto peers = r.peersExcept(exceptActor);
+  stats_.messagesOut += peers.size();
+  stats_.bytesOut += peers.size() * bytes.size();
+  transport_.sendMany(peers, d, bytes);
+}
+
+template <class M>
+void RoomServer::broadcast(Room& r, int exceptActor, const M& msg) {
+  std::vector<uint8_t> bytes;
+  if (!netproto::encode(msg, bytes)) return;
+  sendToRoom(r, exceptActor,
+             M::type == netproto::MessageType::StreamFrom ? Delivery::Unreliable : Delivery::Reliable, bytes);
+}
+
+}  // namespace server

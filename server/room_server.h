@@ -1,0 +1,139 @@
+// The room server: admits clients, keeps the rooms of every region it serves,
+// and relays network objects, remote calls and streams between the players of
+// a room.
+//
+// It runs on any ServerTransport (ENet in the mazerace-server program, the
+// in-process network in tests) on one thread. What it promises:
+//   - admission: the application id, the version text and the region are
+//     checked, and beyond the user limit a new user gets cause 32757; before
+//     admission no answer is larger than the packet that asked for it;
+//   - rooms: random join fills the fullest open, visible room that is not full;
+//     named join-or-create; the master is the player present longest and is
+//     handed over when it leaves; room objects outlive their creator; the
+//     instantiation cache is replayed in order to a late joiner; a leaving
+//     player's objects and cache entries go (when the room cleans up) and the
+//     others are told;
+//   - relay: every relayed message carries its sender; a stream is taken only
+//     from the view's owner, a destroy only from the owner (the master for room
+//     objects), a room object only from the master, a template only from the
+//     allowed list, a remote call only for an allowed method;
+//   - outside input: a bad message is dropped and logged; a malformed one, or a
+//     client over its message or byte rate, is cut off; nobody else notices.
+// It logs one line per connection event and never logs a secret.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/protocol/transport.h"
+
+namespace server {
+
+struct ServerConfig {
+  std::string bindAddress = "127.0.0.1";
+  int port = 5055;
+  std::vector<std::string> regions{"us", "eu", "jp", "asia", "au", "kr", "sa", "usw"};
+  std::vector<std::string> appIds;    // accepted application ids
+  std::vector<std::string> versions;  // accepted version texts; empty: any
+  int userLimit = 1000;               // admitted clients at once
+  int maxRoomsPerRegion = 500;
+  double maxMessagesPerSecond = 120;  // per client; bursts of twice that pass
+  double maxBytesPerSecond = 65536;
+  double handshakeTimeout = 5;  // seconds from connect to admission
+  double defaultSilence = 60;   // seconds of silence before a client is dropped,
+  double maxSilence = 300;      // until it sets its own (at most this)
+  // Templates and remote-call methods the server relays; "*" allows any.
+  std::vector<std::string> allowedTemplates;
+  std::vector<std::string> allowedMethods{"*"};
+};
+
+// The [server] keys of the settings (and net.appId as the accepted id).
+ServerConfig configFromSettings();
+
+struct ServerStats {
+  unsigned long long connections = 0, admitted = 0, refused = 0, cutOff = 0, timedOut = 0;
+  unsigned long long messagesIn = 0, messagesOut = 0, bytesIn = 0, bytesOut = 0;
+  unsigned long long dropped = 0;  // bad messages dropped (the sender stayed)
+};
+
+class RoomServer {
+ public:
+  using LogSink = std::function<void(const std::string&)>;
+  RoomServer(ServerConfig config, netproto::ServerTransport& transport, LogSink log = {});
+  ~RoomServer();
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  // Handles everything that has arrived (waiting at most timeoutMs for the
+  // first event), runs the time-outs and sends what was queued.
+  void update(int timeoutMs = 0);
+  // update() until stop is set.
+  void run(const std::atomic<bool>& stop);
+
+  const ServerStats& stats() const { return stats_; }
+  int userCount() const;
+  int roomCount() const;
+  const ServerConfig& config() const { return config_; }
+
+ private:
+  struct Client;
+  struct Room;
+  struct Object;
+
+  void handleEvent(netproto::ServerEvent& ev);
+  void onConnected(netproto::PeerId peer, const std::string& address);
+  void onDisconnected(netproto::PeerId peer);
+  void onPacket(Client& c, const netproto::Packet& p);
+  void tick();
+
+  void handlePreAdmission(Client& c, netproto::Message& m, size_t requestBytes);
+  void handleAdmitted(Client& c, netproto::Message& m);
+  void hello(Client& c, const netproto::Hello& h, size_t requestBytes);
+
+  void joinRandom(Client& c);
+  void createRoom(Client& c, const netproto::CreateRoom& m);
+  void joinOrCreate(Client& c, const netproto::JoinOrCreate& m);
+  Room* makeRoom(const std::string& region, const std::string& name, const netproto::RoomOptionsMsg& o);
+  void join(Client& c, Room& r);
+  void leave(Client& c);
+  void setMaster(Client& c, int actor);
+  void instantiate(Client& c, netproto::Instantiate& m);
+  void destroy(Client& c, const netproto::Destroy& m);
+  void rpc(Client& c, netproto::Rpc& m);
+  void stream(Client& c, netproto::Stream& m);
+
+  template <class M>
+  void sendTo(Client& c, const M& msg);
+  void sendBytes(Client& c, netproto::Delivery d, const std::vector<uint8_t>& bytes);
+  void sendToRoom(Room& r, int exceptActor, netproto::Delivery d, const std::vector<uint8_t>& bytes);
+  template <class M>
+  void broadcast(Room& r, int exceptActor, const M& msg);
+
+  void cutOff(Client& c, const std::string& why);
+  void remove(netproto::PeerId peer);
+  void drop(Client& c, const std::string& what);  // a bad message, logged (rate-limited)
+  void log(const std::string& line);
+  std::string who(const Client& c) const;
+  std::string generateName();
+  bool allowed(const std::vector<std::string>& list, const std::string& name) const;
+
+  ServerConfig config_;
+  netproto::ServerTransport& transport_;
+  LogSink log_;
+  ServerStats stats_;
+  std::unordered_map<netproto::PeerId, std::unique_ptr<Client>> clients_;
+  std::map<std::pair<std::string, std::string>, std::unique_ptr<Room>> rooms_;  // (region, name)
+  std::map<std::string, int> roomsPerRegion_;
+  int admitted_ = 0;
+  double lastTick_ = 0;
+  unsigned long long nextRoomSerial_ = 1;
+  std::mt19937_64 names_;
+};
+
+}  // namespace server
