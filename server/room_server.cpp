@@ -12,8 +12,8 @@ using netproto::PeerId;
 
 namespace {
 
-constexpr double kRejectLinger = 1.0;   // a refused client is cut off this long after its answer
-constexpr int kDropLogsPerWindow = 5;   // bad-message log lines per client per window
+constexpr double kRejectLinger = 1.0;  // a refused client is cut off this long after its answer
+constexpr int kDropLogsPerWindow = 5;  // bad-message log lines per client per window
 constexpr double kDropLogWindow = 10.0;
 constexpr double kTickInterval = 0.05;
 
@@ -78,9 +78,11 @@ struct RoomServer::Client {
   unsigned long long droppedQuietly = 0;
 };
 
-
 RoomServer::RoomServer(ServerConfig config, netproto::ServerTransport& transport, LogSink log)
-    : config_(std::move(config)), transport_(transport), log_(std::move(log)), names_(std::random_device{}()) {
+    : config_(std::move(config)),
+      transport_(transport),
+      log_(std::move(log)),
+      names_(std::random_device{}()) {
   if (!log_) log_ = [](const std::string& line) { std::cerr << line << "\n"; };
   config_.userLimit = std::max(0, config_.userLimit);
   config_.maxSilence = std::max(1.0, config_.maxSilence);
@@ -191,7 +193,8 @@ void RoomServer::drop(Client& c, const std::string& what) {
   double now = transport_.now();
   if (now - c.dropWindow > kDropLogWindow) {
     if (c.droppedQuietly)
-      log("dropped " + std::to_string(c.droppedQuietly) + " more bad messages from peer " + std::to_string(c.peer));
+      log("dropped " + std::to_string(c.droppedQuietly) + " more bad messages from peer " +
+          std::to_string(c.peer));
     c.dropWindow = now;
     c.dropLogs = 0;
     c.droppedQuietly = 0;
@@ -285,8 +288,8 @@ void RoomServer::hello(Client& c, const netproto::Hello& h, size_t requestBytes)
   } else if (std::find(config_.appIds.begin(), config_.appIds.end(), h.appId) == config_.appIds.end()) {
     cause = netproto::kCauseInvalidAppId;
     why = "unknown application id";
-  } else if (!config_.versions.empty() &&
-             std::find(config_.versions.begin(), config_.versions.end(), h.version) == config_.versions.end()) {
+  } else if (!config_.versions.empty() && std::find(config_.versions.begin(), config_.versions.end(),
+                                                    h.version) == config_.versions.end()) {
     cause = netproto::kCauseInvalidVersion;
     why = "version not accepted";
   } else if (admitted_ >= config_.userLimit) {
@@ -435,8 +438,9 @@ void RoomServer::leave(Client& c) {
   int actor = c.actor;
   c.room = nullptr;
   c.actor = 0;
-  r.players.erase(std::remove_if(r.players.begin(), r.players.end(), [&](auto& e) { return e.first == actor; }),
-                  r.players.end());
+  r.players.erase(
+      std::remove_if(r.players.begin(), r.players.end(), [&](auto& e) { return e.first == actor; }),
+      r.players.end());
   if (r.players.empty()) {
     --roomsPerRegion_[r.region];
     rooms_.erase({r.region, r.name});
@@ -482,7 +486,8 @@ void RoomServer::instantiate(Client& c, netproto::Instantiate& m) {
     return drop(c, "view id " + std::to_string(f.viewId) + " outside the sender's range");
   if (r.objects.count(f.viewId)) return drop(c, "view id " + std::to_string(f.viewId) + " in use");
   if (!allowed(config_.allowedTemplates, f.path)) return drop(c, "template \"" + f.path + "\" not allowed");
-  if (f.roomObject && c.actor != r.master) return drop(c, "a room object from a client that is not the master");
+  if (f.roomObject && c.actor != r.master)
+    return drop(c, "a room object from a client that is not the master");
   netproto::Instantiated out;
   out.owner = f.roomObject ? 0 : c.actor;
   out.sender = c.actor;
@@ -514,7 +519,8 @@ void RoomServer::rpc(Client& c, netproto::Rpc& m) {
   Room& r = *c.room;
   if (!r.objects.count(m.f.viewId))
     return drop(c, "remote call " + m.f.method + " for unknown view " + std::to_string(m.f.viewId));
-  if (!allowed(config_.allowedMethods, m.f.method)) return drop(c, "remote call " + m.f.method + " not allowed");
+  if (!allowed(config_.allowedMethods, m.f.method))
+    return drop(c, "remote call " + m.f.method + " not allowed");
   netproto::RpcFrom out;
   out.sender = c.actor;
   out.f = std::move(m.f);
@@ -541,7 +547,8 @@ template <class M>
 void RoomServer::sendTo(Client& c, const M& msg) {
   std::vector<uint8_t> bytes;
   if (!netproto::encode(msg, bytes)) return;
-  sendBytes(c, M::type == netproto::MessageType::StreamFrom ? Delivery::Unreliable : Delivery::Reliable, bytes);
+  sendBytes(c, M::type == netproto::MessageType::StreamFrom ? Delivery::Unreliable : Delivery::Reliable,
+            bytes);
 }
 
 void RoomServer::sendBytes(Client& c, Delivery d, const std::vector<uint8_t>& bytes) {

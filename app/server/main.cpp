@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   server::RoomServer rooms(cfg, *transport, [](const std::string& line) { std::cout << line << std::endl; });
-  std::cout << "listening on port " << transport->port() << " (" << cfg.regions.size() << " regions, user limit "
-            << cfg.userLimit << ")" << std::endl;
+  std::cout << "listening on port " << transport->port() << " (" << cfg.regions.size()
+            << " regions, user limit " << cfg.userLimit << ")" << std::endl;
   rooms.run(g_stop);
   std::cout << "stopped" << std::endl;
   return 0;

@@ -12,13 +12,13 @@ namespace {
 // ENet does underneath it).
 enum Frame : uint8_t { kConnect = 1, kAccept, kReliable, kUnreliable, kAck, kClose, kKeepAlive };
 
-constexpr double kStep = 0.002;             // advance() moves in steps of at most this
-constexpr double kConnectRetry = 0.1;       // a connect is sent again this often
-constexpr double kConnectGiveUp = 5.0;      // and given up after this long
-constexpr double kKeepAliveEvery = 0.5;         // an idle side sends a keep-alive this often
-constexpr double kLinkTimeout = 10.0;       // a side that hears nothing this long closes
-constexpr double kBaseResend = 0.05;        // resend time-out on top of the link's round trip
-constexpr int kCloseCopies = 3;             // a close is sent this many times (it is not acknowledged)
+constexpr double kStep = 0.002;          // advance() moves in steps of at most this
+constexpr double kConnectRetry = 0.1;    // a connect is sent again this often
+constexpr double kConnectGiveUp = 5.0;   // and given up after this long
+constexpr double kKeepAliveEvery = 0.5;  // an idle side sends a keep-alive this often
+constexpr double kLinkTimeout = 10.0;    // a side that hears nothing this long closes
+constexpr double kBaseResend = 0.05;     // resend time-out on top of the link's round trip
+constexpr int kCloseCopies = 3;          // a close is sent this many times (it is not acknowledged)
 
 std::vector<uint8_t> frame(uint8_t kind, uint32_t seq = 0, const std::vector<uint8_t>* payload = nullptr) {
   std::vector<uint8_t> f;
@@ -146,7 +146,8 @@ class SimConnection : public ClientConnection {
 
 class SimClientNetwork : public ClientNetwork {
  public:
-  SimClientNetwork(std::shared_ptr<SimNetwork> net, std::string name) : net_(std::move(net)), name_(std::move(name)) {}
+  SimClientNetwork(std::shared_ptr<SimNetwork> net, std::string name)
+      : net_(std::move(net)), name_(std::move(name)) {}
   std::unique_ptr<ClientConnection> connect(const std::string& address) override {
     return std::make_unique<SimConnection>(net_, net_->openConnection(name_, address));
   }

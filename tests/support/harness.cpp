@@ -1,0 +1,131 @@
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/settings/settings.h"
+#include "platform/store/prefs.h"
+
+namespace harness {
+
+namespace {
+std::filesystem::path makeRoot() {
+  const char* tmp = std::getenv("TEST_TMPDIR");
+  std::filesystem::path base = tmp && *tmp ? tmp : std::filesystem::temp_directory_path();
+  std::string tag = "mazerace-harness-" + std::to_string(::getpid()) + "-";
+  for (int n = 0;; ++n) {
+    auto p = base / (tag + std::to_string(n));
+    std::error_code ec;
+    if (std::filesystem::create_directories(p, ec)) return p;
+  }
+}
+}  // namespace
+
+Harness::Harness(Options options) : opt_(std::move(options)) {
+  net_ = netproto::SimNetwork::create(opt_.seed);
+  net_->setConditions(opt_.link);
+  server::ServerConfig sc;
+  if (opt_.server) {
+    sc = *opt_.server;
+  } else {
+    sc = server::configFromSettings();
+    sc.allowedTemplates = {"*"};
+    sc.allowedMethods = {"*"};
+  }
+  transport_ = net_->listen(kServerAddress);
+  server_ = std::make_unique<server::RoomServer>(sc, *transport_,
+                                                 [this](const std::string& line) { serverLog_.push_back(line); });
+  root_ = makeRoot();
+  net::ClientConfig base = net::configFromSettings();
+  for (auto& r : base.regions) r.address = kServerAddress;
+  if (base.regions.empty())
+    for (const auto& code : sc.regions) base.regions.push_back(net::Region{code, kServerAddress});
+  logs_.resize(opt_.clients);
+  for (int i = 0; i < opt_.clients; ++i) {
+    eng::WorldConfig wc;
+    wc.name = "client" + std::to_string(i);
+    wc.randomSeed = static_cast<unsigned>(opt_.seed + 1 + i);
+    wc.logToStderr = false;
+    auto w = std::make_unique<eng::World>(wc);
+    w->setLogSink([this, i](eng::LogLevel level, std::string_view line) {
+      logs_[i].emplace_back(line);
+      if (opt_.logToStderr || level == eng::LogLevel::Error)
+        std::cerr << "[client" << i << "] " << line << "\n";
+    });
+    auto dir = root_ / ("client" + std::to_string(i));
+    std::filesystem::create_directories(dir);
+    dirs_.push_back(dir);
+    net::ClientConfig cc = base;
+    cc.network = net_->clientNetwork(wc.name);
+    net::configure(*w, cc);
+    if (opt_.openStores) store::open(*w, dir);
+    worlds_.push_back(std::move(w));
+  }
+  for (int i = 0; i < opt_.clients; ++i) {
+    if (!opt_.setUp) break;
+    eng::World::Scope scope(*worlds_[i]);
+    opt_.setUp(*worlds_[i], i);
+  }
+}
+
+Harness::~Harness() {
+  for (auto& w : worlds_)
+    if (w) store::close(*w);
+  worlds_.clear();
+  server_.reset();
+  transport_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+net::ConnectSettings Harness::connectSettings(const std::string& region) const {
+  net::ConnectSettings s;
+  s.host = net::HostType::FixedRegion;
+  s.region = region;
+  s.appId = server_->config().appIds.empty() ? "" : server_->config().appIds.front();
+  return s;
+}
+
+void Harness::step() {
+  net_->advance(opt_.frameDt);
+  server_->update(0);
+  for (auto& w : worlds_)
+    if (w) w->frame(opt_.frameDt);
+}
+
+void Harness::run(double seconds) {
+  double end = now() + seconds - 1e-9;
+  while (now() < end) step();
+}
+
+bool Harness::runUntil(const std::function<bool()>& cond, double timeoutSeconds) {
+  double end = now() + timeoutSeconds;
+  while (!cond()) {
+    if (now() >= end) return false;
+    step();
+  }
+  return true;
+}
+
+void Harness::each(const std::function<void(int)>& f) {
+  for (int i = 0; i < size(); ++i)
+    if (worlds_[i]) in(i, [&] { f(i); });
+}
+
+bool Harness::all(const std::function<bool()>& pred) {
+  for (int i = 0; i < size(); ++i)
+    if (worlds_[i] && !in(i, pred)) return false;
+  return true;
+}
+
+void Harness::removeWorld(int i) {
+  if (!worlds_.at(i)) return;
+  store::close(*worlds_[i]);
+  worlds_[i].reset();
+}
+
+}  // namespace harness
