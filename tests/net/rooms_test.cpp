@@ -46,7 +46,9 @@ class Mover : public eng::Component, public net::StreamObserver {
   eng::Vec3 streamed{};
   int records = 0;
   void onCreate() override { getComponent<net::NetworkView>()->observed = this; }
-  void Say(const std::string& s) { calls.push_back(s + "@" + std::to_string(net::currentMessage().senderActor)); }
+  void Say(const std::string& s) {
+    calls.push_back(s + "@" + std::to_string(net::currentMessage().senderActor));
+  }
   void Seq(int n) { seq.push_back(n); }
   void serializeView(net::Stream& s, const net::MessageInfo&) override {
     if (s.isWriting()) {
@@ -143,7 +145,8 @@ TEST(NetRooms, RefusalsCarryTheirCause) {
     int cause;
   };
   const std::vector<Case> cases = {
-      {"wrong application id", "00000000-0000-0000-0000-000000000000", "1.1", "eu", 10, net::kCauseInvalidAppId},
+      {"wrong application id", "00000000-0000-0000-0000-000000000000", "1.1", "eu", 10,
+       net::kCauseInvalidAppId},
       {"wrong version", "", "0.9", "eu", 10, net::kCauseInvalidVersion},
       {"unknown region", "", "1.1", "mars", 10, net::kCauseInvalidRegion},
       {"server full", "", "1.1", "eu", 1, net::kCauseServerFull},
@@ -246,7 +249,8 @@ TEST(NetRooms, LateJoinerGetsTheCachedObjectsInOrderWithTheirData) {
   ASSERT_TRUE(r.connectAll());
   ASSERT_TRUE(r.enter(0, "cache"));
   r.h.in(0, [] {
-    net::instantiate("Test/Mover", {1, 0, 0}, {}, 0, {std::string("first"), 1, 2.5f, 3.25, true, eng::Vec3(1, 2, 3)});
+    net::instantiate("Test/Mover", {1, 0, 0}, {}, 0,
+                     {std::string("first"), 1, 2.5f, 3.25, true, eng::Vec3(1, 2, 3)});
     net::instantiateRoomObject("Test/Mover", {2, 0, 0}, {}, 0, {std::string("room")});
     auto* gone = net::instantiate("Test/Mover", {3, 0, 0}, {}, 0, {std::string("gone")});
     net::instantiate("Test/Mover", {4, 0, 0}, {}, 0, {std::string("last")});
@@ -314,7 +318,9 @@ TEST(NetRooms, RemoteCallToAllRunsOnTheSenderFirstAndReachesTheOthersInOrder) {
     own->getComponent<net::NetworkView>()->rpc("Say", net::Target::All, std::string("c"));
   });
   // A call on another player's copy of the object (as hit reports are sent).
-  r.h.in(1, [&] { r.movers(1)[0]->getComponent<net::NetworkView>()->rpc("Say", net::Target::All, std::string("d")); });
+  r.h.in(1, [&] {
+    r.movers(1)[0]->getComponent<net::NetworkView>()->rpc("Say", net::Target::All, std::string("d"));
+  });
   ASSERT_TRUE(r.h.runUntil([&] { return r.movers(2)[0]->calls.size() == 4; }));
   r.h.run(0.1);
   std::string s0 = "@" + std::to_string(a0), s1 = "@" + std::to_string(a1);
@@ -357,7 +363,8 @@ TEST(NetRooms, StreamsCarryTheOwnersRecordAtTheSendRate) {
   ASSERT_TRUE(r.enter(0, "stream"));
   ASSERT_TRUE(r.enter(1, "stream"));
   EXPECT_EQ(r.h.in(0, [] { return net::sendRate(); }), 10);
-  eng::Ref<Mover> own = r.h.in(0, [] { return net::instantiate("Test/Mover", {}, {}, 0)->getComponent<Mover>(); });
+  eng::Ref<Mover> own =
+      r.h.in(0, [] { return net::instantiate("Test/Mover", {}, {}, 0)->getComponent<Mover>(); });
   ASSERT_TRUE(r.h.runUntil([&] { return r.movers(1).size() == 1; }));
   Mover* copy = r.movers(1)[0];
   r.h.in(0, [&] { own->transform().setPosition({5, 1, -2}); });
@@ -437,8 +444,8 @@ TEST(NetSoak, EveryReliableMessageArrivesOnceAndInOrderThroughLossDelayAndDuplic
     r.h.in(0, [&] { own->getComponent<net::NetworkView>()->rpc("Seq", net::Target::Others, sent); });
     r.h.step();
   }
-  ASSERT_TRUE(r.h.runUntil([&] { return r.movers(1)[0]->seq.size() >= kCalls && r.movers(2)[0]->seq.size() >= kCalls; },
-                           60));
+  ASSERT_TRUE(r.h.runUntil(
+      [&] { return r.movers(1)[0]->seq.size() >= kCalls && r.movers(2)[0]->seq.size() >= kCalls; }, 60));
   r.h.run(1.0);
   std::vector<int> want(kCalls);
   for (int i = 0; i < kCalls; ++i) want[i] = i;

@@ -37,8 +37,8 @@ Harness::Harness(Options options) : opt_(std::move(options)) {
     sc.allowedMethods = {"*"};
   }
   transport_ = net_->listen(kServerAddress);
-  server_ = std::make_unique<server::RoomServer>(sc, *transport_,
-                                                 [this](const std::string& line) { serverLog_.push_back(line); });
+  server_ = std::make_unique<server::RoomServer>(
+      sc, *transport_, [this](const std::string& line) { serverLog_.push_back(line); });
   root_ = makeRoot();
   net::ClientConfig base = net::configFromSettings();
   for (auto& r : base.regions) r.address = kServerAddress;
