@@ -18,8 +18,17 @@ void registerAll();
 void registerCoreData();  // scene/core.cpp: game manager, views, labels, sound, profile
 void registerMazeData();  // scene/maze.cpp: maze blocks, pools, stage objects, maze element
 
+// The two scenes: scene/boot_scene.cpp (index 0) and scene/main_scene.cpp
+// (index 1); registerCoreData registers both.
+void buildBootScene(eng::World& world);
+void buildMainScene(eng::World& world);
+
 // The main scene is built by scene/main_scene.cpp; areas add their objects
-// through these (called in this order, after the core objects exist).
+// through these (called in this order, after the core objects exist). The core
+// objects they can find by name: "GameManager" (inactive until the login; use
+// World::findIncludingInactive, then set the references the area owns, such as
+// GameManager.MM), "PlayerManager" (the parent of every player object), the UI
+// root "UI" and its panels "Menu", "Game", "GamePad" and "Info".
 void buildMazeObjects(eng::World& world);
 
 }  // namespace scene

@@ -1,0 +1,357 @@
+#include "core/GameManager.h"
+
+// The maze manager's header arrives with the maze code; until then the parts
+// that read it are left out of the build.
+#if __has_include("match/maze/MazeManager.h")
+#include "match/maze/MazeManager.h"
+#define GM_HAS_MAZE 1
+#else
+#define GM_HAS_MAZE 0
+#endif
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+#include "core/LangManager.h"
+#include "core/PrefsManager.h"
+#include "core/Profile.h"
+#include "core/SoundManager.h"
+#include "core/UI_AlertText.h"
+#include "core/ViewManager.h"
+#include "match/player/Follow_Camera.h"
+#include "match/player/Player_Controller.h"
+#include "match/world/Object_Flag.h"
+#include "platform/net/net.h"
+#include "platform/settings/settings.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/ui.h"
+
+using store::Prefs;
+using store::SecurePrefs;
+
+eng::WorldStatic<eng::Ref<GameManager>> GameManager::GM;
+
+namespace {
+// Exp needed to leave level L.
+int ExpForLevel(int level) {
+  return level * 20 + 50;
+}
+}  // namespace
+
+std::string FormatSingle(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+  return buf;
+}
+
+int GameManager::SecretKeySetting() {
+  // Stored gold and in-memory level and exp carry this offset: it must keep its
+  // value for as long as stored data exist.
+  return settings::get<int>("game.secretKey", 456);
+}
+
+GameManager::GameManager() : SecretKey(SecretKeySetting()), Level(1 + SecretKey), exp(SecretKey) {}
+
+// ---------------- start-up, tick, pause ----------------
+
+void GameManager::onStart() {
+  eng::Device& dev = eng::device();
+  dev.targetFrameRate = 60;
+  dev.multiTouch = true;
+  SecurePrefs::SetInt("SecretKey", SecretKey);
+  SecurePrefs::Save();
+  GM = this;
+  world().audio().listenerVolume = Prefs::getFloat("SoundVolume", 1.0f);
+  if (SoundManager::SM && SoundManager::SM->Music)
+    SoundManager::SM->Music->volume = Prefs::getFloat("MusicVolume", 0.43f);
+  LoadLevel();
+}
+
+void GameManager::onFixedUpdate() {
+  const float dt = eng::Time::fixedDeltaTime();
+  if (time > 0)
+    time -= dt;
+  else
+    Tick();
+
+  if (!save) {
+    if (Savetime > 0)
+      Savetime -= dt;
+    else
+      SaveLevelExp();
+  }
+
+  if (GameStart && GameEnd) {
+    EndWaittime -= dt;
+    if (EndWaittime <= 0) {
+      GameStart = false;
+      GameEnd = false;
+      EndWaittime = 61;
+#if GM_HAS_MAZE
+      if (MM) MM->mapcode = "none";
+#endif
+      gate = -1;
+    }
+  }
+}
+
+void GameManager::Tick() {
+  ++ccount;
+  Master = net::offlineMode() || net::isMasterClient();
+  if (ccount >= 4) {
+    ccount = 0;
+    ++scount;
+    updateRank();
+    UpdateInfo();
+  }
+  PlayerZ = (FC && FC->Target) ? FC->Target->transform().position().z : -1.0f;
+  time = 1.0f;
+  ChooseMusic();
+  // The master does not wait for its own maze element: the flag stops it from
+  // generating again.
+#if GM_HAS_MAZE
+  if (Master && !GameStart && net::inRoom() && MM) {
+    MM->GenerateMaze();
+    GameStart = true;
+  }
+#endif
+}
+
+void GameManager::ChooseMusic() {
+  auto sm = SoundManager::SM.get();
+  if (!sm || !AS) return;
+  const eng::AudioClip* clip = nullptr;
+  if (!PlayerTransform) {
+    clip = sm->MusicMenu;
+  } else if (GameEnd) {
+    clip = sm->MusicEnd;
+  } else {
+    // Stage s plays clip ((s - 1) mod 4) + 1; a player exactly at a gate's z is
+    // still in the stage before it.
+    const eng::AudioClip* byStage[4] = {sm->Music1, sm->Music2, sm->Music3, sm->Music4};
+    clip = sm->Music1;
+#if GM_HAS_MAZE
+    if (MM) {
+      const float z = PlayerTransform->transform().position().z;
+      const auto& gates = MM->GatePoint;
+      for (int k = static_cast<int>(std::size(gates)) - 1; k >= 0; --k) {
+        if (z > gates[k].z) {
+          clip = byStage[(k + 1) % 4];
+          break;
+        }
+      }
+    }
+#else
+    (void)byStage;
+#endif
+  }
+  if (AS->isPlaying() && AS->clip == clip) return;
+  AS->clip = clip;
+  AS->play();
+}
+
+void GameManager::onPause(bool paused) {
+  if (paused) {
+    net::setMessageQueueRunning(false);
+    // An ad may keep the app in the background for the long time-out.
+    if (ADview) return;
+    net::setBackgroundTimeout(6.0f);
+  } else {
+    net::setMessageQueueRunning(true);
+    net::setBackgroundTimeout(60.0f);
+  }
+}
+
+// ---------------- race flags ----------------
+
+void GameManager::GameStartCall() {
+  GameStart = true;
+  GameEnd = false;
+  EndWaittime = 61;
+  gate = -1;
+  MazeGoal = false;
+  if (ViewManager::VM && ViewManager::VM->CountText) ViewManager::VM->CountText->dontCount();
+}
+
+void GameManager::GameEndCall() {
+  GameEnd = true;
+}
+
+// ---------------- profile ----------------
+
+int GameManager::getGold() {
+  return SecurePrefs::GetInt(PrefsManager::PrefsGold, SecretKey) - SecretKey;
+}
+
+void GameManager::StoreGold(int gold) {
+  SecurePrefs::SetInt(PrefsManager::PrefsGold, gold + SecretKey);
+  SecurePrefs::Save();
+}
+
+void GameManager::addGold(int amount) {
+  const int gold = getGold() + amount;
+  StoreGold(gold);
+  setaddGoldText(gold);
+}
+
+void GameManager::setaddGold(int amount) {
+  StoreGold(getGold() + amount);
+}
+
+void GameManager::setGold(int gold) {
+  StoreGold(gold);
+  setaddGoldText(gold);
+}
+
+void GameManager::setaddGoldText(int n) {
+  if (GoldM) GoldM->setGold("x " + std::to_string(n));
+}
+
+void GameManager::LoadLevel() {
+  const int level = SecurePrefs::GetInt(PrefsManager::PrefsLv, 1);
+  const int e = SecurePrefs::GetInt(PrefsManager::Prefsex, 0);
+  Level = level + SecretKey;
+  exp = e + SecretKey;
+  if (LS) LS->setLevel(level, static_cast<float>(e) / static_cast<float>(ExpForLevel(level)));
+}
+
+void GameManager::addExp(int amount) {
+  const int level = Level - SecretKey;
+  exp += amount;
+  // At most one level per call; what is left over is tested at the next gain.
+  if (exp - SecretKey >= ExpForLevel(level)) {
+    exp -= ExpForLevel(level);
+    ++Level;
+    const int newLevel = Level - SecretKey;
+    if (SoundManager::SM) SoundManager::SM->Levelup();
+    if (PlayerTransform) PlayerTransform->call("resetLevel", newLevel);
+    eng::Transform* parent = KM ? &KM->transform() : nullptr;
+    if (auto* counter = eng::instantiate("UI/UILevelUpGold", parent)) {
+      counter->transform().setLocalPosition({0, 0, 0});
+      counter->transform().setLocalScale({1, 1, 1});
+      const int c = std::min(2 * newLevel, 100);
+      if (auto* ui = counter->getComponent<Object_UIGold>()) ui->Setting(eng::R(c + 20, c + 40));
+    }
+  }
+  save = false;
+  Savetime = 0.5f;
+  const int shown = Level - SecretKey;
+  if (LS) LS->setLevel(shown, static_cast<float>(exp - SecretKey) / static_cast<float>(ExpForLevel(shown)));
+}
+
+void GameManager::SaveLevelExp() {
+  SecurePrefs::SetInt(PrefsManager::PrefsLv, Level - SecretKey);
+  SecurePrefs::SetInt(PrefsManager::Prefsex, exp - SecretKey);
+  SecurePrefs::Save();
+  save = true;
+}
+
+void GameManager::setKey(bool held) {
+  Key = held;
+  if (KM) KM->setKeyView(held);
+}
+
+void GameManager::LevelInfo() {
+  const int level = getLevel();
+  auto vm = ViewManager::VM.get();
+  if (!vm || !vm->InfoText) return;
+  vm->InfoText->addTextDonstart(eng::cat("Level.", level, " - ", LangManager::LM->getLang("infolevel1"),
+                                         FormatSingle(static_cast<float>(level - 1) * 0.05f), "%"),
+                                4.0f);
+}
+
+// ---------------- rank board, info line, chat ----------------
+
+void GameManager::updateRank() {
+  if (!RankList || !RankList->gameObject().activeInHierarchy()) return;
+  if (!PM || PM->transform().childCount() == 0) return;
+
+  struct Entry {
+    std::string text;
+    int value;
+  };
+  // Keyed by the whole text: two players with identical texts collapse into one
+  // entry, which keeps its first place and takes the later value.
+  std::vector<Entry> entries;
+#if GM_HAS_MAZE
+  const eng::Vec3 goal = MM ? MM->EndVector : eng::Vec3{};
+  eng::GameObject* flags = MM ? MM->rankflag.get() : nullptr;
+#else
+  const eng::Vec3 goal{};
+  eng::GameObject* flags = nullptr;
+#endif
+
+  for (eng::Transform* child : PM->transform().children()) {
+    auto* pc = child->gameObject().getComponent<Player_Controller>();
+    if (!pc) continue;
+    const int owner = pc->pv ? pc->pv->ownerActor() : 0;
+    const bool mine = pc->pv && pc->pv->isMine();
+
+    const Object_Flag* flag = nullptr;
+    if (flags) {
+      for (eng::Transform* f : flags->transform().children()) {
+        auto* of = f->gameObject().getComponent<Object_Flag>();
+        if (of && of->id == owner) {
+          flag = of;
+          break;
+        }
+      }
+    }
+
+    Entry e;
+    if (flag) {
+      e.text = "[B2EBF4]" + LangManager::LM->getLang("complete");
+      e.value = flag->rank - 20;
+    } else {
+      const int d = static_cast<int>(eng::distance(child->position(), goal));
+      e.text = mine ? eng::cat("[86E57F]", d, "m") : eng::cat(d, "m");
+      e.value = d;
+    }
+    e.text += eng::cat(" - ", pc->PlayerName, " (Lv.", pc->PlayerLevel, ")");
+
+    auto same =
+        std::find_if(entries.begin(), entries.end(), [&](const Entry& x) { return x.text == e.text; });
+    if (same != entries.end())
+      same->value = e.value;
+    else
+      entries.push_back(std::move(e));
+  }
+
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.value < b.value; });
+  std::string board;
+  for (size_t i = 0; i < entries.size(); ++i)
+    board += eng::cat("[FFFFFF]#", i + 1, ". ", entries[i].text, "\n");
+  RankList->setText(board);
+}
+
+void GameManager::UpdateInfo() {
+  if (!InfoText) return;
+  InfoText->setText(InfoLine(net::ping(), eng::device().version, net::offlineMode(), Servername,
+                             net::connected(), net::currentRoom()));
+}
+
+std::string GameManager::InfoLine(int ping, const std::string& version, bool offlineMode,
+                                  const std::string& servername, bool connected,
+                                  const std::optional<net::RoomInfo>& room) {
+  LangManager& lm = *LangManager::LM.get();
+  std::string line = eng::cat("Ping: ", ping, "ms", ", ", version, " Ver, ");
+  if (offlineMode) return line + lm.getLang("single");
+  line += servername + " " + lm.getLang("Server") + ", ";
+  if (connected && room) {
+    // The service names an unnamed room with a long generated name.
+    const bool generated = ui::charCount(room->name) >= 16;
+    line += "[ " + (generated ? lm.getLang("public") : room->name) + " ] " + lm.getLang("room");
+  }
+  if (room) line += room->visible ? " " : " X";
+  return line;
+}
+
+void GameManager::ChatAdd(const std::string& line) {
+  // A hidden chat list (the chat option is off) drops the line silently.
+  if (!ChatList || !ChatList->gameObject().activeInHierarchy()) return;
+  ChatList->add(line);
+  if (SoundManager::SM) SoundManager::SM->PlayAudio(SoundManager::SM->Chat);
+}

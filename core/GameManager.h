@@ -1,0 +1,129 @@
+// The spine of the main scene: one game manager per client, reached as
+// GameManager::GM. It owns the race flags (GameStart, GameEnd, MazeGoal, the
+// 61-second end wait, gate), runs the one-second tick (master refresh, music by
+// depth, rank board and info line, maze generation on the master), keeps level
+// and exp (masked in memory, saved 0.5 s after the last change) and gold (only
+// in the encrypted store), shows the ads and pays their rewards, and holds the
+// scene references the other parts reach through it.
+//
+// Gold, level and exp are masked with SecretKey: the stored gold and the
+// in-memory Level and exp hold the value plus SecretKey; every reader subtracts it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/net/net.h"
+
+namespace ui {
+class Label;
+class TextList;
+}  // namespace ui
+
+class MazeManager;
+class HPManager;
+class Player_Controller;
+class CharacterManager;
+class KeyManager;
+class GoldManager;
+class Level_Slider;
+class Follow_Camera;
+
+class GameManager : public eng::Component {
+ public:
+  // The masking offset: a fixed setting that must never change once data exist.
+  int SecretKey;
+  static eng::WorldStatic<eng::Ref<GameManager>> GM;
+  eng::Ref<Player_Controller> PlayerTransform;  // the local player; null while not in the race
+  eng::Ref<CharacterManager> CM;
+  eng::Ref<MazeManager> MM;
+  eng::Ref<HPManager> HM;
+  eng::Ref<eng::GameObject> PM;  // parent of every player object
+  eng::Ref<ui::Label> RankList;
+  eng::Ref<KeyManager> KM;  // key icon; parent of the level-up gold counter
+  eng::Ref<GoldManager> GoldM;
+  eng::Ref<ui::TextList> ChatList;
+  eng::Ref<eng::GameObject> SkillGrid, ItemGrid, SkillGridPassive;
+  eng::Ref<eng::GameObject> Gold2;  // pool of reward coins
+  eng::Ref<Level_Slider> LS;
+  eng::Ref<ui::Label> InfoText;
+  eng::Ref<eng::GameObject> ChannelPanel, ChanceButton, GradePanel, ExitPanel, CharPanel, CharSelect, Myinfo;
+  eng::Ref<eng::AudioSource> AS;  // the music source
+  eng::Ref<Follow_Camera> FC;
+  bool Key = false;
+  bool offline = false;  // reward switch of the stage and goal rewards (scene setting)
+  std::string Servername;
+  bool GameStart = false;
+  bool GameEnd = false;
+  bool MazeGoal = false;
+  float EndWaittime = 61;
+  int gate = -1;
+  int Level;  // level + SecretKey
+  int exp;    // exp within the level + SecretKey
+  int Ping = 300;
+  bool ADview = false;
+  std::string PlayerName;
+  bool goldad = false;
+  float PlayerZ = 0;
+  int addsavegold = 0;
+  eng::Ref<eng::GameObject> Wait;  // the start fence while it exists
+  bool Master = false;
+  int adcoin = 0;
+  eng::Ref<ui::Label> ADLabel;
+  bool save = true;
+  float Savetime = 0;
+  float time = 0;
+  int ccount = 0;
+  int scount = 0;
+
+  GameManager();
+
+  // The masking offset from the settings.
+  static int SecretKeySetting();
+
+  void onStart() override;
+  void onFixedUpdate() override;
+  void onPause(bool paused) override;
+
+  // Race flags.
+  void GameStartCall();
+  void GameEndCall();
+  void GameStartfalseCall() { GameStart = false; }
+  bool EndCheck() const { return GameEnd; }
+
+  // Profile.
+  int getGold();
+  void addGold(int amount);
+  void setaddGold(int amount);
+  void setGold(int gold);
+  void setaddGoldText(int n);
+  int getLevel() const { return Level - SecretKey; }
+  void LoadLevel();
+  void addExp(int amount);
+  void SaveLevelExp();
+  void setKey(bool held);
+  void LevelInfo();
+
+  // Rank board, info line and chat list.
+  void updateRank();
+  void ChatAdd(const std::string& line);
+  // The info line: ping, version, then the single-player text, or the server
+  // and the room (its own name, or the "public" text for a generated one).
+  static std::string InfoLine(int ping, const std::string& version, bool offlineMode,
+                              const std::string& servername, bool connected,
+                              const std::optional<net::RoomInfo>& room);
+
+  ENG_METHODS(GameManager, ENG_METHOD(GameStartCall), ENG_METHOD(GameEndCall), ENG_METHOD(GameStartfalseCall),
+              ENG_METHOD(addGold), ENG_METHOD(addExp), ENG_METHOD(setKey), ENG_METHOD(LevelInfo),
+              ENG_METHOD(updateRank), ENG_METHOD(ChatAdd))
+
+ private:
+  void Tick();
+  void ChooseMusic();
+  void UpdateInfo();
+  void StoreGold(int gold);
+};
+
+// A float in general format with up to 7 significant digits ("0.05", "1", "0.15").
+std::string FormatSingle(float v);

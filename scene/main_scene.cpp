@@ -1,0 +1,285 @@
+// The main scene (index 1): the game core's managers and its UI on a 1280 x 720
+// virtual screen (origin at the centre, y up), then the other areas' objects.
+#include <string>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "core/LangManager.h"
+#include "core/PrefsManager.h"
+#include "core/Profile.h"
+#include "core/SoundManager.h"
+#include "core/UI_AlertText.h"
+#include "core/ViewManager.h"
+#include "match/player/Follow_Camera.h"
+#include "match/player/HPManager.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui.h"
+#include "scene/core_names.h"
+#include "scene/scene.h"
+
+namespace scene {
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+eng::GameObject* node(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos = {0, 0}) {
+  auto* o = w.createObject(name, parent ? &parent->transform() : nullptr);
+  o->transform().setLocalPosition({pos.x, pos.y, 0});
+  return o;
+}
+
+ui::Label* addLabel(eng::GameObject& o, eng::Vec2 size, float fontSize, const std::string& text = "",
+                    ui::Label::Align align = ui::Label::Align::Center, int depth = 10) {
+  auto* l = o.addComponent<ui::Label>();
+  l->size = size;
+  l->fontSize = fontSize;
+  l->align = align;
+  l->depth = depth;
+  l->setText(text);
+  return l;
+}
+
+ui::Sprite* addSprite(eng::GameObject& o, const char* sprite, eng::Vec2 size,
+                      eng::Color color = eng::Color::white(), int depth = 0) {
+  auto* s = o.addComponent<ui::Sprite>();
+  s->sprite = sprite;
+  s->size = size;
+  s->color = color;
+  s->depth = depth;
+  return s;
+}
+
+// A button: a picture, a touch area, a label (translated by its own texts when
+// more than one is given) and one handler.
+ui::Button* addButton(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos, eng::Vec2 size,
+                      const Texts& texts, eng::Component* target, const char* method) {
+  auto* o = node(w, name, parent, pos);
+  addSprite(*o, sprite::Button, size, eng::Color::hex(0x3a4a66), 5);
+  o->addComponent<ui::TouchArea>()->size = size;
+  auto* b = o->addComponent<ui::Button>();
+  b->size = size;
+  b->depth = 5;
+  if (target) b->onClick.push_back({target, method});
+  addLabel(*o, size, 22, texts.empty() ? "" : texts[0], ui::Label::Align::Center, 6);
+  if (texts.size() > 1) o->addComponent<LangLabel>()->lang = texts;
+  return b;
+}
+
+UI_AlertText* addAlert(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos,
+                       bool alertSound) {
+  auto* o = node(w, name, parent, pos);
+  addLabel(*o, {900, 40}, 28, "", ui::Label::Align::Center, 30);
+  auto* a = o->addComponent<UI_AlertText>();
+  a->AlertSound = alertSound;
+  a->AC = eng::AudioClips::find(clip::Alert);
+  a->AC2 = eng::AudioClips::find(clip::Alert2);
+  return a;
+}
+
+}  // namespace
+
+void buildMainScene(eng::World& w) {
+  // ---- managers ----
+  node(w, "PrefsManager", nullptr)->addComponent<PrefsManager>();
+  auto* lang = node(w, "LangManager", nullptr)->addComponent<LangManager>();
+
+  auto* soundObject = node(w, "SoundManager", nullptr);
+  auto* sound = soundObject->addComponent<SoundManager>();
+  soundObject->addComponent<eng::AudioSource>();  // the pool starts with two sources
+  soundObject->addComponent<eng::AudioSource>();
+  sound->MusicMenu = eng::AudioClips::find(clip::MusicMenu);
+  sound->Music1 = eng::AudioClips::find(clip::Music1);
+  sound->Music2 = eng::AudioClips::find(clip::Music2);
+  sound->Music3 = eng::AudioClips::find(clip::Music3);
+  sound->Music4 = eng::AudioClips::find(clip::Music4);
+  sound->MusicEnd = eng::AudioClips::find(clip::MusicEnd);
+  sound->Level = eng::AudioClips::find(clip::LevelUp);
+  sound->ButtonSound = eng::AudioClips::find(clip::Button);
+  sound->ButtonSound2 = eng::AudioClips::find(clip::Button2);
+  sound->SkillButton = eng::AudioClips::find(clip::SkillButton);
+  sound->Pick = eng::AudioClips::find(clip::Pick);
+  sound->Chat = eng::AudioClips::find(clip::Chat);
+  sound->Grade = eng::AudioClips::find(clip::Grade);
+  sound->GradeFail = eng::AudioClips::find(clip::GradeFail);
+  sound->GradeSucess = eng::AudioClips::find(clip::GradeSuccess);
+
+  // One music source, seen by the sound manager's volume and played by the
+  // game manager's music choice.
+  auto* music = node(w, "Music", nullptr)->addComponent<eng::AudioSource>();
+  music->loop = true;
+  sound->Music = music;
+
+  auto* listener = node(w, "AudioListener", nullptr);
+  listener->addComponent<eng::AudioListener>();
+  auto* players = node(w, "PlayerManager", nullptr);
+  auto* coinPool = node(w, "Gold2", nullptr);
+
+  auto* cameraObject = w.createObject("Main Camera");
+  cameraObject->setTag("MainCamera");
+  cameraObject->transform().setPosition({2.5f, 4.5f, -5.5f});
+  cameraObject->transform().setEulerAngles({66, 0, 0});
+  cameraObject->addComponent<eng::Camera>();
+  auto* follow = cameraObject->addComponent<Follow_Camera>();
+  follow->aListener = listener;
+  follow->PM = players;
+
+  // Activated by the login, once the per-player storage keys are in place.
+  auto* gmObject = node(w, "GameManager", nullptr);
+  gmObject->setActive(false);
+  auto* gm = gmObject->addComponent<GameManager>();
+  gm->PM = players;
+  gm->Gold2 = coinPool;
+  gm->AS = music;
+  gm->FC = follow;
+
+  // ---- UI ----
+  auto* root = node(w, "UI", nullptr);
+  root->addComponent<ui::Root>();
+
+  // Profile, top left: gold, level and exp bar, key icon.
+  auto* goldObject = node(w, "GoldLabel", root, {-560, 330});
+  addSprite(*node(w, "GoldIcon", goldObject, {-50, 0}), sprite::Gold, {32, 32}, eng::Color::white(), 10);
+  addLabel(*goldObject, {120, 32}, 24, "x 0", ui::Label::Align::Left, 10);
+  gm->GoldM = goldObject->addComponent<GoldManager>();
+  goldObject->setActive(false);  // activated by the login
+
+  auto* levelObject = node(w, "LevelBar", root, {-500, 290});
+  auto* bar = levelObject->addComponent<ui::Slider>();
+  bar->size = {220, 18};
+  bar->color = eng::Color::hex(0x5CD1E5);
+  bar->depth = 9;
+  auto* levelSlider = levelObject->addComponent<Level_Slider>();
+  levelSlider->UL = addLabel(*node(w, "LevelLabel", levelObject), {220, 24}, 20, "Level.1");
+  gm->LS = levelSlider;
+
+  auto* keyObject = node(w, "KeyIcon", root, {-600, 250});
+  auto* keyManager = keyObject->addComponent<KeyManager>();
+  auto* keySprite = node(w, "Key", keyObject);
+  addSprite(*keySprite, sprite::Key, {40, 40}, eng::Color::hex(0xFFE400), 10);
+  keySprite->setActive(false);
+  keyManager->Key = keySprite;
+  gm->KM = keyManager;
+
+  // The four panels that the views show and hide; the login view hides all.
+  auto* menu = node(w, "Menu", root);
+  auto* game = node(w, "Game", root);
+  auto* gamePad = node(w, "GamePad", root, {-460, -200});
+  auto* info = node(w, "Info", root);
+  for (auto* panel : {menu, game, gamePad, info}) panel->setActive(false);
+
+  // Menu: the ad buttons.
+  auto* chance = addButton(w, "ChanceButton", menu, {470, -230}, {260, 80}, {""}, gm, "ShowGoldAd");
+  gm->ChanceButton = &chance->gameObject();
+  gm->ADLabel = chance->gameObject().getComponent<ui::Label>();
+  gm->ChanceButton->setActive(false);  // shown by the menu's ad check once an ad is ready
+  addButton(w, "StageAdButton", menu, {470, -320}, {260, 70},
+            {"Start at stage 4\n(watch AD)", "광고 보고\n4스테이지부터 시작", "広告を見て\nステージ4から開始",
+             "Empezar en la etapa 4\n(ver anuncio)", "ชมโฆษณา\nเริ่มที่ด่าน 4"},
+            gm, "ShowStageAd");
+
+  // Game: hearts, play time, skill and item grids.
+  auto* hearts = node(w, "Hearts", game, {-600, 200});
+  auto* hp = hearts->addComponent<HPManager>();
+  for (int i = 0; i < 5; ++i) {
+    auto* full = node(w, "Heart", hearts, {i * 40.0f, 0});
+    addSprite(*full, sprite::HeartFull, {36, 36}, eng::Color::hex(0xE84A5F), 11);
+    auto* empty = node(w, "HeartEmpty", hearts, {i * 40.0f, 0});
+    addSprite(*empty, sprite::HeartEmpty, {36, 36}, eng::Color::hex(0x55555f), 11);
+    hp->HP[i] = full;
+    hp->HP[5 + i] = empty;
+  }
+  hp->MaxSetting();
+  gm->HM = hp;
+
+  auto* playTime = addLabel(*node(w, "PlayTime", game, {0, 335}), {200, 36}, 28, "0");
+  auto makeGrid = [&](const char* name, eng::Vec2 pos, float cell, int perLine) {
+    auto* o = node(w, name, game, pos);
+    auto* g = o->addComponent<ui::Grid>();
+    g->cellWidth = g->cellHeight = cell;
+    g->maxPerLine = perLine;
+    return o;
+  };
+  gm->SkillGrid = makeGrid("SkillGrid", {300, -290}, 120, 0);
+  gm->ItemGrid = makeGrid("ItemGrid", {60, -290}, 110, 0);
+  gm->SkillGridPassive = makeGrid("SkillGridPassive", {-600, 150}, 56, 0);
+
+  // Info: rank board, info line, chat list; the options button.
+  gm->RankList =
+      addLabel(*node(w, "RankList", info, {470, 150}), {320, 320}, 18, "", ui::Label::Align::Left, 10);
+  gm->InfoText =
+      addLabel(*node(w, "InfoLine", info, {-330, -348}), {600, 22}, 16, "", ui::Label::Align::Left, 10);
+
+  auto* chatGrid = node(w, "ChatGrid", info, {-470, -170});
+  addSprite(*chatGrid, sprite::Panel, {320, 220}, eng::Color(0, 0, 0, 0.35f), 1);
+  auto* chatObject = node(w, "ChatList", info, {-470, -170});
+  auto* chat = chatObject->addComponent<ui::TextList>();
+  chat->size = {310, 210};
+  chat->maxLines = 30;
+  chat->depth = 2;
+  gm->ChatList = chat;
+
+  auto* optionObject = node(w, "OptionButton", info);
+  auto* options = optionObject->addComponent<UI_OptionButton>();
+  addButton(w, "Open", optionObject, {590, 330}, {90, 44},
+            {"Option", "옵션", "オプション", "Opción", "ตัวเลือก"}, options, "Open");
+  auto* chatOpen = addButton(w, "ChatOpen", info, {-590, -60}, {90, 40},
+                             {"Chat", "채팅", "チャット", "Chat", "แชท"}, options, "COpen");
+  addButton(w, "ChatClose", chatGrid, {130, 95}, {40, 30}, {"X"}, options, "CClose");
+  options->ChatList = chatObject;
+  options->ChatGrid = chatGrid;
+  options->OpenButton = &chatOpen->gameObject();
+
+  // Options popup: volumes, languages, logout.
+  auto* pop = node(w, "Options", root);
+  addSprite(*pop, sprite::Panel, {640, 440}, eng::Color::hex(0x202a3c), 50);
+  pop->addComponent<ui::TouchArea>()->size = {640, 440};
+  auto addVolume = [&](const char* name, float y, bool isMusic, const Texts& caption) {
+    auto* captionObject = node(w, "Caption", pop, {-200, y});
+    addLabel(*captionObject, {160, 30}, 22, caption[0], ui::Label::Align::Left, 52);
+    captionObject->addComponent<LangLabel>()->lang = caption;
+    auto* o = node(w, name, pop, {60, y});
+    auto* s = o->addComponent<ui::Slider>();
+    s->size = {320, 24};
+    s->depth = 52;
+    s->onChange.push_back({sound, isMusic ? "setMusicVolume" : "setSoundVolume"});
+    o->addComponent<ui::TouchArea>()->size = {320, 36};
+    auto* slider = o->addComponent<UI_SoundSlider>();
+    slider->Music = isMusic;
+    slider->US = s;
+  };
+  addVolume("SoundSlider", 140, false, {"Sound", "사운드", "サウンド", "Sonido", "เสียง"});
+  addVolume("MusicSlider", 70, true, {"Music", "음악", "音楽", "Música", "เพลง"});
+  const char* languages[] = {"English", "한국어", "日本語", "Español", "ภาษาไทย"};
+  const char* handlers[] = {"LangChangeUS", "LangChangeKR", "LangChangeJP", "LangChangeSP", "LangChangeTH"};
+  for (int i = 0; i < 5; ++i)
+    addButton(w, "Language", pop, {-240.0f + 120.0f * i, -30}, {110, 50}, {languages[i]}, lang, handlers[i]);
+  addButton(w, "Logout", pop, {-110, -150}, {180, 56},
+            {"Logout", "로그아웃", "ログアウト", "Cerrar sesión", "ออกจากระบบ"}, options, "Logout");
+  addButton(w, "Close", pop, {110, -150}, {180, 56}, {"Close", "닫기", "閉じる", "Cerrar", "ปิด"}, options,
+            "Close");
+  options->Pop = pop;
+  pop->setActive(false);
+
+  // The alert labels and the count-down, above every panel.
+  auto* viewObject = node(w, "ViewManager", nullptr);
+  auto* views = viewObject->addComponent<ViewManager>();
+  views->AlertText = addAlert(w, "AlertText", root, {0, 170}, true);
+  views->AlertText2 = addAlert(w, "AlertText2", root, {0, 110}, false);
+  views->InfoText = addAlert(w, "InfoText", root, {0, -210}, true);
+  auto* countObject = node(w, "CountText", root, {0, 260});
+  addLabel(*countObject, {200, 70}, 60, "", ui::Label::Align::Center, 30);
+  auto* count = countObject->addComponent<UI_CountText>();
+  count->AC = eng::AudioClips::find(clip::CountTick);
+  views->CountText = count;
+  views->GameTimeText = playTime;
+  views->Menu = menu;
+  views->Game = game;
+  views->GamePad = gamePad;
+  views->Info = info;
+  for (int i = 0; i <= 8; ++i) views->SS.push_back(sprite::BadgePrefix + std::to_string(i));
+
+  buildMazeObjects(w);
+}
+
+}  // namespace scene
