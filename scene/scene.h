@@ -7,6 +7,7 @@ namespace eng {
 class World;
 class GameObject;
 }  // namespace eng
+class Skinparts;
 
 namespace scene {
 
@@ -17,6 +18,13 @@ void registerAll();
 // Per area, in scene/<area>.cpp: registers that area's templates, clips and materials.
 void registerCoreData();  // scene/core.cpp: game manager, views, labels, sound, profile
 void registerMazeData();  // scene/maze.cpp: maze blocks, pools, stage objects, maze element
+
+// scene/lobby.cpp: the character parts, the roster and connection objects.
+void registerLobbyData();
+
+// The character rig: bones with the 16 part anchors under a model object, and
+// the Skinparts that dresses them (for "Player/Player" and the roster cards).
+Skinparts* buildSkinRig(eng::GameObject& model);
 
 // The two scenes: scene/boot_scene.cpp (index 0) and scene/main_scene.cpp
 // (index 1); registerCoreData registers both.

@@ -1,0 +1,91 @@
+// The roster: up to 15 characters, kept as one CharSlots record (JSON text) in
+// the encrypted store under PrefsManager::PrefsCL, and the selected character
+// that the spawn buttons send (CurrentChar).
+//
+// The store is the only copy of the roster: every operation reads it afresh, and
+// every change writes the whole record back, saves the store and refreshes the
+// card list. A missing roster is created (15 empty slots) at the first read.
+// A roster whose stored text cannot be read is never replaced by an empty one:
+// text that decrypts but does not parse is kept aside under PrefsCL + "Kept"
+// and the slots that can still be read are used; text that does not decrypt at
+// all leaves the roster read-only for the run (changes are refused, logged).
+#pragma once
+
+#include <string>
+
+#include "lobby/character.h"
+#include "platform/engine/engine.h"
+
+namespace ui {
+class Grid;
+class SpringPanel;
+}  // namespace ui
+class Trigger_CharSelect;
+
+class CharacterManager : public eng::Component {
+ public:
+  // Part counts: the draw's ranges and the skin builder's clamping bounds.
+  static constexpr int HEAD_COUNT = 32;
+  static constexpr int HAIR_COUNT = 104;
+  static constexpr int ACC_COUNT = 31;
+  static constexpr int CHEST_COUNT = 97;
+  static constexpr int BODY_COUNT = 95;
+  static constexpr int ARM_COUNT = 84;
+  static constexpr int LEG_COUNT = 86;
+  static constexpr int WEAPON_COUNT = 40;
+  static constexpr int SHIELD_COUNT = 15;
+  static constexpr int SKILL_COUNT = 45;  // skills are drawn from 1 to 44
+
+  eng::Ref<ui::Grid> tran;                // the grid of the 15 roster cards
+  eng::Ref<Trigger_CharSelect> Selecter;  // the selection frame
+  std::string CurrentChar = "none";       // JSON text of the selected character
+  eng::Ref<ui::SpringPanel> SP;           // the list's spring panel (found at the first draw)
+  eng::Ref<eng::ParticleSystem> Grade, Sucess, Fail;
+  character skk;     // the last deleted character
+  int pickslot = 0;  // 0-based slot of the last drawn character
+  bool gra = true;   // a grade-up may start
+  bool pick = true;  // a draw may start
+
+  // Roster start-up: a roster without characters gets the starter character.
+  void onStart() override;
+
+  // ---- storage ----
+  // Stores 15 empty slots under PrefsCL, saves and returns their JSON text.
+  std::string NewCharSlots();
+  // The stored roster; a missing one ("none") is created and stored.
+  CharSlots LoadCharSlots();
+  // The text of slot 1..15; "" for any other number.
+  std::string GetCharSlot(int slot);
+  // Stores the text into slot 1..15 (another number writes the record back
+  // unchanged); saves and refreshes.
+  void SetCharSlot(const std::string& json, int slot);
+  // Puts the text into the first empty slot and returns that slot, 0-based;
+  // with no empty slot nothing changes and 0 is returned.
+  int AddChar(const std::string& json);
+  // 0-based index of the first empty slot; 0 when all 15 are taken.
+  int FirstEmptySlot();
+  // Slots that are not "none".
+  int getcharcount();
+  // Adds the starter character and returns its JSON text.
+  std::string AddDefaultChar();
+  void CharSelect(const std::string& s) { CurrentChar = s; }
+
+  // Brings the card list in line with the stored roster (the card list's part).
+  void RefreshCharList();
+
+  // The starter character every new roster begins with.
+  static character DefaultChar();
+
+  ENG_METHODS(CharacterManager, ENG_METHOD(CharSelect), ENG_METHOD(RefreshCharList))
+
+ private:
+  struct Roster {
+    CharSlots slots;
+    bool writable = true;
+    std::string unparsed;  // stored text that decrypted but did not parse, to keep aside
+  };
+  Roster load();
+  // Writes the record back, saves and refreshes; refused while read-only.
+  void write(const Roster& roster);
+  std::string reported_;  // the damaged text last reported, so it is logged once
+};
