@@ -19,7 +19,8 @@ struct Fixture {
   std::filesystem::path dir;
   Fixture() {
     store::secure::testing::useKeys("BenchKeyTextAbcd", "0123456789abcdef");
-    dir = std::filesystem::temp_directory_path() / ("mazerace-bench-" + std::to_string(std::random_device{}()));
+    dir =
+        std::filesystem::temp_directory_path() / ("mazerace-bench-" + std::to_string(std::random_device{}()));
     store::open(world, dir);
   }
   ~Fixture() { std::filesystem::remove_all(dir); }

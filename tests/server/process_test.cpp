@@ -1,0 +1,225 @@
+// The real room server process on loopback with real ENet clients.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/net/client.h"
+#include "platform/net/net.h"
+#include "platform/net/protocol/enet_transport.h"
+#include "platform/settings/settings.h"
+#include "tests/support/server_process.h"
+
+namespace {
+
+// Lets the tests' own templates and methods through.
+constexpr const char* kOpenSettings =
+    R"({"server": {"allowedTemplates": ["*"], "allowedMethods": ["*"], "maxMessagesPerSecond": 400}})";
+
+class Listener : public eng::Component {
+ public:
+  std::vector<std::string> seen;
+  int cause = 0;
+  void OnConnectedToMaster() { seen.push_back("master"); }
+  void OnJoinedRoom() { seen.push_back("joined"); }
+  void OnConnectionFail(int c) { cause = c; }
+  void OnPlayerLeftRoom(int a) { seen.push_back("left:" + std::to_string(a)); }
+  ENG_METHODS(Listener, ENG_METHOD(OnConnectedToMaster), ENG_METHOD(OnJoinedRoom), ENG_METHOD(OnConnectionFail),
+              ENG_METHOD(OnPlayerLeftRoom))
+};
+
+class Box : public eng::Component, public net::StreamObserver {
+ public:
+  std::vector<std::string> heard;
+  float streamed = 0;
+  void onCreate() override { getComponent<net::NetworkView>()->observed = this; }
+  void Hear(const std::string& s) { heard.push_back(s); }
+  void serializeView(net::Stream& s, const net::MessageInfo&) override {
+    if (s.isWriting())
+      s.write(transform().position().x);
+    else if (auto x = s.read<float>())
+      streamed = *x;
+  }
+  ENG_METHODS(Box, ENG_METHOD(Hear))
+};
+
+struct Client {
+  explicit Client(const std::string& address, const std::string& name) : world(eng::WorldConfig{name, 0.02f, 1.0f / 3, 1, false}) {
+    net::ClientConfig c = net::configFromSettings();
+    for (auto& r : c.regions) r.address = address;
+    net::configure(world, c);
+    eng::World::Scope s(world);
+    listener = world.createObject("listener")->addComponent<Listener>();
+  }
+  template <class F>
+  decltype(auto) in(F&& f) {
+    eng::World::Scope s(world);
+    return f();
+  }
+  void connect(const std::string& appId = settings::get<std::string>("net.appId", "")) {
+    in([&] { net::connect(net::ConnectSettings{net::HostType::FixedRegion, "kr", appId}, "1.1"); });
+  }
+  Box* box() {
+    return in([]() -> Box* {
+      for (auto* r : eng::World::current().roots())
+        if (auto* b = r->getComponent<Box>(); b && !r->destroyRequested()) return b;
+      return nullptr;
+    });
+  }
+  eng::World world;
+  Listener* listener;
+};
+
+// Runs the clients' frames in real time until cond holds.
+bool runUntil(std::vector<Client*> clients, const std::function<bool()>& cond, double seconds = 10) {
+  auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  while (!cond()) {
+    auto now = std::chrono::steady_clock::now();
+    if (std::chrono::duration<double>(now - start).count() > seconds) return false;
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    for (auto* c : clients) c->world.frame(std::max(dt, 0.001f));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+void registerBox() {
+  eng::Templates::add("Test/Box", [](eng::GameObject& root) {
+    root.addComponent<net::NetworkView>();
+    root.addComponent<Box>();
+  });
+}
+
+TEST(ServerProcess, ClientsConnectJoinShareObjectsCallsAndStreamsAndLeave) {
+  registerBox();
+  harness::ServerProcess server(kOpenSettings);
+  ASSERT_TRUE(server.started());
+  Client a(server.address(), "a"), b(server.address(), "b");
+  a.connect();
+  b.connect();
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.listener->seen.size() == 1 && b.listener->seen.size() == 1; }));
+  EXPECT_EQ(a.listener->seen[0], "master");
+  EXPECT_EQ(a.in([] { return net::region(); }), "kr");
+  a.in([] { net::joinOrCreateRoom("loopback", net::RoomOptions{}); });
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.in([] { return net::inRoom(); }); }));
+  b.in([] { net::joinRandomRoom(); });
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.in([] { return net::inRoom(); }); }));
+  EXPECT_EQ(b.in([] { return net::currentRoom()->name; }), "loopback");
+
+  a.in([] { net::instantiate("Test/Box", {3, 0, 0}, {}, 0, {std::string("hello")}); });
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.box() != nullptr; }));
+  EXPECT_EQ(*eng::item<std::string>(b.box()->getComponent<net::NetworkView>()->instantiationData(), 0), "hello");
+  a.in([&] { a.box()->getComponent<net::NetworkView>()->rpc("Hear", net::Target::All, std::string("ping")); });
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return !b.box()->heard.empty(); }));
+  EXPECT_EQ(b.box()->heard[0], "ping");
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.box()->streamed == 3.0f; }));
+  EXPECT_GT(a.in([] { return net::ping(); }), -1);
+
+  int aActor = a.in([] { return net::localActor(); });
+  a.in([] { net::leaveRoom(); });
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.box() == nullptr; }));
+  EXPECT_EQ(b.listener->seen.back(), "left:" + std::to_string(aActor));
+  EXPECT_TRUE(b.in([] { return net::isMasterClient(); }));
+  EXPECT_TRUE(server.logged("admitted"));
+  EXPECT_FALSE(server.logged(settings::get<std::string>("net.appId", "?"))) << "the application id is never logged";
+  EXPECT_TRUE(server.stop()) << "the server stops cleanly on SIGTERM";
+}
+
+TEST(ServerProcess, FullServerRefusesWith32757) {
+  harness::ServerProcess server(kOpenSettings, {"--user-limit", "1"});
+  ASSERT_TRUE(server.started());
+  Client a(server.address(), "a"), b(server.address(), "b");
+  a.connect();
+  ASSERT_TRUE(runUntil({&a}, [&] { return !a.listener->seen.empty(); }));
+  b.connect();
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.listener->cause != 0; }));
+  EXPECT_EQ(b.listener->cause, net::kCauseServerFull);
+  EXPECT_TRUE(a.in([] { return net::connected(); }));
+}
+
+TEST(ServerProcess, WrongApplicationIdIsRefused) {
+  harness::ServerProcess server(kOpenSettings);
+  ASSERT_TRUE(server.started());
+  Client a(server.address(), "a");
+  a.connect("ffffffff-ffff-ffff-ffff-ffffffffffff");
+  ASSERT_TRUE(runUntil({&a}, [&] { return a.listener->cause != 0; }));
+  EXPECT_EQ(a.listener->cause, net::kCauseInvalidAppId);
+  EXPECT_FALSE(a.in([] { return net::connected(); }));
+}
+
+TEST(ServerProcess, NoServerMeansConnectingFails) {
+  int port = 0;
+  {
+    harness::ServerProcess server(kOpenSettings);
+    ASSERT_TRUE(server.started());
+    port = server.port();
+  }
+  Client a("127.0.0.1:" + std::to_string(port), "a");
+  a.connect();
+  ASSERT_TRUE(runUntil({&a}, [&] { return a.listener->cause != 0; }, 15));
+  EXPECT_EQ(a.listener->cause, net::kCauseTimeout);
+}
+
+TEST(ServerProcess, MalformedPacketsLeaveTheServerUpAndOtherRoomsGoOn) {
+  registerBox();
+  harness::ServerProcess server(kOpenSettings);
+  ASSERT_TRUE(server.started());
+  Client a(server.address(), "a"), b(server.address(), "b");
+  a.connect();
+  b.connect();
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return !a.listener->seen.empty() && !b.listener->seen.empty(); }));
+  a.in([] { net::joinOrCreateRoom("steady", net::RoomOptions{}); });
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.in([] { return net::inRoom(); }); }));
+  b.in([] { net::joinOrCreateRoom("steady", net::RoomOptions{}); });
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.in([] { return net::inRoom(); }); }));
+  a.in([] { net::instantiate("Test/Box", {}, {}, 0); });
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.box() != nullptr; }));
+
+  // Raw UDP datagrams that are not even ENet.
+  int s = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(server.port()));
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  std::vector<std::vector<uint8_t>> junk = {{}, {0}, {0xff, 0xff, 0xff, 0xff}, std::vector<uint8_t>(1400, 0xab),
+                                            std::vector<uint8_t>(9000, 0x01)};
+  for (int round = 0; round < 20; ++round)
+    for (auto& j : junk)
+      sendto(s, j.data(), j.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  close(s);
+
+  // An ENet peer that sends bytes our protocol cannot read.
+  auto raw = netproto::makeEnetNetwork()->connect(server.address());
+  ASSERT_TRUE(raw);
+  auto t0 = std::chrono::steady_clock::now();
+  while (raw->state() == netproto::ClientConnection::State::Connecting &&
+         std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3)) {
+    raw->service();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(raw->state(), netproto::ClientConnection::State::Connected);
+  raw->send(netproto::Delivery::Reliable, {0xee, 1, 2, 3});
+  ASSERT_TRUE(runUntil({&a, &b}, [&] {
+    raw->service();
+    return raw->state() == netproto::ClientConnection::State::Closed;
+  }));
+  EXPECT_TRUE(server.logged("cut off"));
+
+  a.in([&] { a.box()->getComponent<net::NetworkView>()->rpc("Hear", net::Target::Others, std::string("after")); });
+  ASSERT_TRUE(runUntil({&a, &b}, [&] { return !b.box()->heard.empty(); }));
+  EXPECT_TRUE(server.alive());
+}
+
+}  // namespace

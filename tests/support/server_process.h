@@ -1,0 +1,41 @@
+// Runs the real room server program (mazerace-server) for a test: on a free
+// loopback port, with extra settings, its output collected line by line.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace harness {
+
+class ServerProcess {
+ public:
+  // settingsJson is merged over the shipped settings (through --settings).
+  explicit ServerProcess(const std::string& settingsJson = "{}", std::vector<std::string> extraArgs = {});
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  bool started() const { return port_ > 0; }
+  int port() const { return port_; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  bool alive();
+  // Stops it with SIGTERM (SIGKILL after 5 s); true when it exited by itself with status 0.
+  bool stop();
+  std::vector<std::string> lines();
+  bool logged(const std::string& part);
+
+ private:
+  void readLoop(int fd);
+  int pid_ = -1;
+  int port_ = 0;
+  int status_ = -1;
+  std::filesystem::path settingsFile_;
+  std::thread reader_;
+  std::mutex mu_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace harness
