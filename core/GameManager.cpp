@@ -52,7 +52,12 @@ int GameManager::SecretKeySetting() {
   return settings::get<int>("game.secretKey", 456);
 }
 
-GameManager::GameManager() : SecretKey(SecretKeySetting()), Level(1 + SecretKey), exp(SecretKey) {}
+GameManager::GameManager()
+    : SecretKey(SecretKeySetting()),
+      Level(1 + SecretKey),
+      exp(SecretKey),
+      adId(settings::get<std::string>("ads.interstitialUnit", "")),
+      radId(settings::get<std::string>("ads.rewardedUnit", "")) {}
 
 // ---------------- start-up, tick, pause ----------------
 
@@ -67,6 +72,12 @@ void GameManager::onStart() {
   if (SoundManager::SM && SoundManager::SM->Music)
     SoundManager::SM->Music->volume = Prefs::getFloat("MusicVolume", 0.43f);
   LoadLevel();
+  eng::Ref<GameManager> self(this);
+  ads::initialize([self](bool ready) {
+    if (ready && self) self->OnAdsInitialized();
+  });
+  invokeRepeating("ADchk", 1.2f, 1.2f);
+  invoke("RollAdCoin", 1.0f);
 }
 
 void GameManager::onFixedUpdate() {
@@ -354,4 +365,148 @@ void GameManager::ChatAdd(const std::string& line) {
   if (!ChatList || !ChatList->gameObject().activeInHierarchy()) return;
   ChatList->add(line);
   if (SoundManager::SM) SoundManager::SM->PlayAudio(SoundManager::SM->Chat);
+}
+
+// ---------------- ads ----------------
+
+void GameManager::MasterHandOver() {
+  if (!net::isMasterClient()) return;
+  std::vector<int> others;
+  for (const auto& p : net::players())
+    if (!p.isLocal) others.push_back(p.actor);
+  if (others.empty()) return;
+  net::setMasterClient(others[eng::R(0, static_cast<int>(others.size()))]);
+}
+
+void GameManager::ShowGoldAd() {
+  // The hand-over happens even when no ad is ready.
+  MasterHandOver();
+  if (!rewardad || !rewardad->canShow()) return;
+  BeginAdView();
+  goldad = true;
+  if (ChanceButton) ChanceButton->setActive(false);
+  eng::Ref<GameManager> self(this);
+  rewardad->show([self](const ads::Reward&) {
+    if (self) self->OnGoldAdRewarded();
+  });
+}
+
+void GameManager::ShowStageAd() {
+  if (!rewardad || !rewardad->canShow()) return;
+  BeginAdView();
+  goldad = false;
+  eng::Ref<GameManager> self(this);
+  rewardad->show([self](const ads::Reward&) {
+    if (self) self->OnStageAdRewarded();
+  });
+}
+
+void GameManager::ScheduleDeathAd() {
+  invoke("ShowInterstitial", eng::F(1.5f, 2.0f));
+}
+
+void GameManager::ShowInterstitial() {
+  if (interstitial && interstitial->canShow()) {
+    MasterHandOver();
+    BeginAdView();
+    interstitial->show();
+  } else {
+    LoadInterstitialAd();
+  }
+}
+
+void GameManager::ADchk() {
+  if (!ChanceButton) return;
+  auto vm = ViewManager::VM.get();
+  const bool inMenu = vm && vm->Menu && vm->Menu->activeInHierarchy();
+  if (inMenu) {
+    if (!ChanceButton->activeSelf() && !ADview && rewardad && rewardad->canShow())
+      ChanceButton->setActive(true);
+  } else if (ChanceButton->activeSelf()) {
+    ChanceButton->setActive(false);
+  }
+}
+
+void GameManager::RollAdCoin() {
+  adcoin = eng::R(180, 310);
+  if (ADLabel) ADLabel->setText(ui::format(LangManager::LM->getLang("adview"), {std::to_string(adcoin)}));
+}
+
+void GameManager::BeginAdView() {
+  ADview = true;
+  if (eng::device().platform == eng::Platform::IPhone) world().audio().listenerVolume = 0;
+}
+
+void GameManager::LoadInterstitialAd() {
+  if (interstitial) interstitial->destroy();
+  eng::Ref<GameManager> self(this);
+  ads::loadInterstitial(adId, [self](ads::AdPtr ad, std::optional<ads::LoadError> error) {
+    if (self) self->OnInterstitialLoaded(std::move(ad), std::move(error));
+  });
+}
+
+void GameManager::LoadRewardedAd() {
+  if (rewardad) rewardad->destroy();
+  eng::Ref<GameManager> self(this);
+  ads::loadRewarded(radId, [self](ads::AdPtr ad, std::optional<ads::LoadError> error) {
+    if (self) self->OnRewardedAdLoaded(std::move(ad), std::move(error));
+  });
+}
+
+void GameManager::OnAdsInitialized() {
+  LoadInterstitialAd();
+  LoadRewardedAd();
+}
+
+void GameManager::OnInterstitialLoaded(ads::AdPtr ad, std::optional<ads::LoadError> error) {
+  // A failed load keeps the handle as it was; the next request tries again.
+  if (!ad || error) return;
+  interstitial = ad;
+  eng::Ref<GameManager> self(this);
+  ad->onClosed([self] {
+    if (self) self->OnInterstitialClosed();
+  });
+}
+
+void GameManager::OnRewardedAdLoaded(ads::AdPtr ad, std::optional<ads::LoadError> error) {
+  if (!ad || error) return;
+  rewardad = ad;
+  eng::Ref<GameManager> self(this);
+  ad->onClosed([self] {
+    if (self) self->OnRewardedAdClosed();
+  });
+}
+
+void GameManager::HandleRewardBasedClose() {
+  if (AdReward) {
+    AdReward = false;
+    invoke("ApplyAdReward", 0.2f);
+  }
+  invoke("ScheduleAdCleanup", 0.2f);
+}
+
+void GameManager::ScheduleAdCleanup() {
+  invoke("AfterAdClosed", 0.25f);
+}
+
+void GameManager::ApplyAdReward() {
+  invoke(goldad ? "GiveAdGold" : "StartButtonStage", 0.5f);
+}
+
+void GameManager::GiveAdGold() {
+  invoke("ADchk", 2.0f);
+  if (auto* counter = eng::instantiate("UI/UIGold", transform().position(), eng::Quat{})) {
+    if (auto* gold = counter->getComponent<Object_UIGold>()) gold->Setting(adcoin);
+  }
+  RollAdCoin();
+}
+
+void GameManager::AfterAdClosed() {
+  ADview = false;
+  // A failed reload is only logged: the other reload and the volume still follow.
+  if (!interstitial || !interstitial->canShow())
+    world().guarded("interstitial reload", [&] { LoadInterstitialAd(); });
+  if (!rewardad || !rewardad->canShow()) world().guarded("rewarded ad reload", [&] { LoadRewardedAd(); });
+  if (eng::device().platform == eng::Platform::IPhone)
+    world().audio().listenerVolume = Prefs::getFloat("SoundVolume", 1.0f);
 }

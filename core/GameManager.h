@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ads/ads.h"
 #include "platform/engine/engine.h"
 #include "platform/net/net.h"
 
@@ -76,6 +77,13 @@ class GameManager : public eng::Component {
   float time = 0;
   int ccount = 0;
   int scount = 0;
+  // Ads: unit ids (settings), the loaded ads, and whether the rewarded ad on
+  // screen reported its reward.
+  std::string adId;
+  std::string radId;
+  ads::AdPtr interstitial;
+  ads::AdPtr rewardad;
+  bool AdReward = false;
 
   GameManager();
 
@@ -114,15 +122,46 @@ class GameManager : public eng::Component {
                               const std::string& servername, bool connected,
                               const std::optional<net::RoomInfo>& room);
 
+  // Ads. The gold ad (the menu's ChanceButton) pays adcoin; the stage ad
+  // starts the player past the first three stages; an interstitial follows a
+  // death. A reward is paid only after the ad has closed.
+  void ShowGoldAd();
+  void ShowStageAd();
+  void ScheduleDeathAd();
+  void ShowInterstitial();
+  void ADchk();
+  void RollAdCoin();
+  void BeginAdView();
+  void LoadInterstitialAd();
+  void LoadRewardedAd();
+  void OnAdsInitialized();
+  void OnInterstitialLoaded(ads::AdPtr ad, std::optional<ads::LoadError> error);
+  void OnRewardedAdLoaded(ads::AdPtr ad, std::optional<ads::LoadError> error);
+  void OnGoldAdRewarded() { AdReward = true; }
+  void OnStageAdRewarded() { AdReward = true; }
+  void OnRewardedAdClosed() { HandleRewardBasedClose(); }
+  void HandleRewardBasedClose();
+  void OnInterstitialClosed() { ScheduleAdCleanup(); }
+  void ScheduleAdCleanup();
+  void ApplyAdReward();
+  void GiveAdGold();
+  void AfterAdClosed();
+  void HandleAdClosed() { ScheduleAdCleanup(); }
+  void HandleRewardBasedVideoRewarded() { AdReward = true; }
+
   ENG_METHODS(GameManager, ENG_METHOD(GameStartCall), ENG_METHOD(GameEndCall), ENG_METHOD(GameStartfalseCall),
               ENG_METHOD(addGold), ENG_METHOD(addExp), ENG_METHOD(setKey), ENG_METHOD(LevelInfo),
-              ENG_METHOD(updateRank), ENG_METHOD(ChatAdd))
+              ENG_METHOD(updateRank), ENG_METHOD(ChatAdd), ENG_METHOD(ShowGoldAd), ENG_METHOD(ShowStageAd),
+              ENG_METHOD(ScheduleDeathAd), ENG_METHOD(ShowInterstitial), ENG_METHOD(ADchk),
+              ENG_METHOD(RollAdCoin), ENG_METHOD(ScheduleAdCleanup), ENG_METHOD(ApplyAdReward),
+              ENG_METHOD(GiveAdGold), ENG_METHOD(AfterAdClosed), ENG_METHOD(HandleAdClosed))
 
  private:
   void Tick();
   void ChooseMusic();
   void UpdateInfo();
   void StoreGold(int gold);
+  void MasterHandOver();
 };
 
 // A float in general format with up to 7 significant digits ("0.05", "1", "0.15").
