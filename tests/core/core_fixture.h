@@ -29,6 +29,7 @@ class CoreTest : public ::testing::Test {
   void SetUp() override {
     world.setLogSink([this](eng::LogLevel l, std::string_view m) {
       if (l >= eng::LogLevel::Warning) logged.emplace_back(m);
+      if (l == eng::LogLevel::Error) errors.emplace_back(m);
     });
     ASSERT_TRUE(store::secure::testing::useKeys("CoreTestKeyTextA", "core-test-iv-16b"));
     store::openInMemory(world);
@@ -68,7 +69,8 @@ class CoreTest : public ::testing::Test {
 
   eng::World world{eng::WorldConfig{"core", kStep, 1.0f / 3, 7, false}};
   eng::World::Scope scope{world};
-  std::vector<std::string> logged;
+  std::vector<std::string> logged;  // warnings and errors
+  std::vector<std::string> errors;
   eng::GameObject* uiRoot = nullptr;
   SoundManager* sound = nullptr;
   LangManager* lang = nullptr;
