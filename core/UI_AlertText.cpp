@@ -8,8 +8,10 @@
 
 void UI_AlertText::onStart() {
   UL = getComponent<ui::Label>();
-  startRoutine(AlertRoutine());
+  // Blank first: the routine's first step runs at once and may already show a
+  // message queued before the label started.
   if (UL) UL->setText(" ");
+  startRoutine(AlertRoutine());
 }
 
 void UI_AlertText::addText(const std::string& text, float seconds) {

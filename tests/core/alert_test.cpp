@@ -63,6 +63,15 @@ TEST_F(AlertTest, StartsBlankAndALoneMessageFadesInHoldsAndFadesOut) {
   EXPECT_LE(text->alpha, 0.0f);
 }
 
+TEST_F(AlertTest, MessageQueuedBeforeTheLabelStartsIsShown) {
+  auto* early = label("early");
+  auto* a = early->gameObject().addComponent<UI_AlertText>();
+  a->addText("queued early", 2);
+  step();
+  EXPECT_TRUE(a->alertstart);
+  EXPECT_EQ(early->text(), "queued early");
+}
+
 TEST_F(AlertTest, TheQueueLengthSpeedsEveryMessageUp) {
   for (int i = 0; i < 5; ++i) alert->addText("m" + std::to_string(i), 1.5f);
   std::vector<float> boosts;
