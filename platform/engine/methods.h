@@ -11,6 +11,9 @@
 //
 // Supported signatures: void(), void(T) with T one of bool, int, float, double,
 // std::string (by value or const&), Vec2, Vec3; and Routine() for routines.
+//
+// A class that adds methods to those of a base class that has its own table:
+//     ENG_METHODS_EXTENDING(Object_Fire, WorldObject, ENG_METHOD(HittingPlayer2))
 #pragma once
 
 #include <functional>
@@ -42,9 +45,14 @@ class MethodTable {
   MethodTable(std::initializer_list<Entry> entries) {
     for (const auto& e : entries) methods_.emplace(e.name, e.method);
   }
+  // A table whose names not found here are looked up in base (may be null).
+  MethodTable(const MethodTable* base, std::initializer_list<Entry> entries) : base_(base) {
+    for (const auto& e : entries) methods_.emplace(e.name, e.method);
+  }
   const Method* find(std::string_view name) const {
     auto it = methods_.find(std::string(name));
-    return it == methods_.end() ? nullptr : &it->second;
+    if (it != methods_.end()) return &it->second;
+    return base_ ? base_->find(name) : nullptr;
   }
   size_t size() const { return methods_.size(); }
 
@@ -89,6 +97,7 @@ class MethodTable {
   }
 
   std::unordered_map<std::string, Method> methods_;
+  const MethodTable* base_ = nullptr;
 };
 
 }  // namespace eng
@@ -99,4 +108,10 @@ class MethodTable {
     using Self = Class;                                 \
     static const ::eng::MethodTable table{__VA_ARGS__}; \
     return &table;                                      \
+  }
+#define ENG_METHODS_EXTENDING(Class, Base, ...)                                  \
+  const ::eng::MethodTable* methods() const override {                           \
+    using Self = Class;                                                          \
+    static const ::eng::MethodTable table{this->Base::methods(), {__VA_ARGS__}}; \
+    return &table;                                                               \
   }

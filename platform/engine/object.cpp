@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/engine/physics.h"
 #include "platform/engine/world.h"
 
 namespace eng {
@@ -15,6 +16,7 @@ std::atomic<unsigned long long> g_transformEpoch{1};
 
 void Transform::touch() {
   stamp_ = g_transformEpoch.fetch_add(1, std::memory_order_relaxed);
+  if (physicsQueue_ < 0 && owner_) owner_->world().physics().moved(*this);
 }
 
 unsigned long long Transform::worldStamp() const {
@@ -194,8 +196,10 @@ void Transform::destroyChildren() {
   auto copy = children_;
   World& w = owner_->world();
   for (Transform* c : copy) {
-    c->setParent(nullptr, true);
+    // Asked for first, so that a child of an inactive parent does not wake up
+    // (created, enabled, started) when it is detached on its way out.
     w.destroy(&c->gameObject());
+    c->setParent(nullptr, true);
   }
 }
 

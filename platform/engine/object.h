@@ -106,6 +106,7 @@ class Transform {
  private:
   friend class GameObject;
   friend class World;
+  friend class Physics;
   void touch();
 
   GameObject* owner_ = nullptr;
@@ -115,6 +116,8 @@ class Transform {
   Quat localRot_{};
   Vec3 localScale_{1, 1, 1};
   unsigned long long stamp_ = 0;
+  int physicsQueue_ = -1;     // place in the physics' queue of moved transforms
+  int physicsColliders_ = 0;  // enabled colliders on this object
 };
 
 class GameObject : public Object {
@@ -191,6 +194,8 @@ class Component : public Object {
   void setEnabled(bool e);
   bool isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
   bool started() const { return started_; }
+  // Destroy was asked for this component (its object's request is on the object).
+  bool destroyRequested() const { return destroyRequested_; }
 
   // Shortcuts to the own object.
   template <class T>

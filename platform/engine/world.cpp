@@ -120,10 +120,12 @@ int Random::R(int a, int b) {
 }
 
 float Random::F(float a, float b) {
-  if (b <= a) return a;
+  if (a == b) return a;
   double u = static_cast<double>(gen_() - std::mt19937::min()) /
              static_cast<double>(std::mt19937::max() - std::mt19937::min());
-  return static_cast<float>(a + (b - a) * u);
+  double v = static_cast<double>(a) + (static_cast<double>(b) - a) * u;
+  float lo = std::min(a, b), hi = std::max(a, b);
+  return std::clamp(static_cast<float>(v), lo, hi);
 }
 
 // ---------------- registries ----------------
@@ -229,8 +231,27 @@ GameObject* World::createObject(std::string name, Transform* parent) {
   objects_.push_back(std::move(obj));
   roots_.push_back(raw);
   if (parent) raw->transform_.setParent(parent, false);
-  if (constructing_ == 0) birth(*raw);
+  if (constructing_ == 0)
+    birth(*raw);
+  else
+    unborn_.emplace_back(raw);
   return raw;
+}
+
+void World::birthUnborn() {
+  // Objects made while templates or a scene were being built, in the order they
+  // were made; each goes with the topmost unborn object above it.
+  while (!unborn_.empty()) {
+    std::vector<Ref<GameObject>> list;
+    list.swap(unborn_);
+    for (auto& ref : list) {
+      GameObject* o = ref.get();
+      if (!o || o->born_) continue;
+      while (o->transform_.parent_ && !o->transform_.parent_->owner_->born_)
+        o = o->transform_.parent_->owner_;
+      birth(*o);
+    }
+  }
 }
 
 void World::track(Component& c, bool update, bool fixed) {
@@ -357,7 +378,7 @@ GameObject* World::instantiate(const Template* t, Vec3 position, Quat rotation, 
   if (parent) root->transform_.setParent(parent, false);
   root->transform_.setPosition(position);
   root->transform_.setRotation(rotation);
-  if (constructing_ == 0) birth(*root);
+  if (constructing_ == 0) birthUnborn();
   return root;
 }
 
@@ -373,12 +394,29 @@ GameObject* World::instantiate(const Template* t, Transform* parent) {
   guarded(t->path.c_str(), [&] { t->build(*root); });
   --constructing_;
   if (parent) root->transform_.setParent(parent, false);
-  if (constructing_ == 0) birth(*root);
+  if (constructing_ == 0) birthUnborn();
   return root;
 }
 
 GameObject* World::instantiate(std::string_view path, Transform* parent) {
   return instantiate(Templates::load(path), parent);
+}
+
+GameObject* World::instantiate(const Template* t, Transform* parent, Vec3 localPosition) {
+  if (!t) return nullptr;
+  Scope scope(*this);
+  ++constructing_;
+  GameObject* root = createObject(lastSegment(t->path));
+  guarded(t->path.c_str(), [&] { t->build(*root); });
+  --constructing_;
+  if (parent) root->transform_.setParent(parent, false);
+  root->transform_.setLocalPosition(localPosition);
+  if (constructing_ == 0) birthUnborn();
+  return root;
+}
+
+GameObject* World::instantiate(std::string_view path, Transform* parent, Vec3 localPosition) {
+  return instantiate(Templates::load(path), parent, localPosition);
 }
 
 // ---- scenes ----
@@ -392,7 +430,10 @@ void World::clearScene() {
   for (GameObject* r : roots)
     if (!r->dontDestroyOnLoad_) destroy(r);
   processDestroys();
-  pendingStarts_.clear();
+  // Objects kept across the load still start if they have not yet.
+  pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(),
+                                      [](const Ref<Component>& r) { return !r; }),
+                       pendingStarts_.end());
 }
 
 void World::loadSceneNow(int index) {
@@ -409,11 +450,8 @@ void World::loadSceneNow(int index) {
   ++constructing_;
   guarded("scene build", [&] { it->second(*this); });
   --constructing_;
-  // Every onCreate of the scene runs before any onStart.
-  std::vector<GameObject*> unborn;
-  for (GameObject* r : roots_)
-    if (!r->born_) unborn.push_back(r);
-  for (GameObject* r : unborn) birth(*r);
+  // Every onCreate of the scene runs before any onStart (starts wait for the next step).
+  if (constructing_ == 0) birthUnborn();
 }
 
 // ---- clock ----
@@ -664,6 +702,7 @@ void World::destroyNow(GameObject* obj) {
 void World::removeObject(GameObject* obj) {
   size_t i = obj->storeIndex_;
   if (i >= objects_.size() || objects_[i].get() != obj) return;
+  physics_->forget(obj->transform_);
   std::unique_ptr<GameObject> victim = std::move(objects_[i]);
   if (i + 1 != objects_.size()) {
     objects_[i] = std::move(objects_.back());

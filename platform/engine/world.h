@@ -80,7 +80,7 @@ class Random {
   void seed(unsigned s) { gen_.seed(s); }
   // Integer n with a <= n < b; R(a, a) gives a.
   int R(int a, int b);
-  // Float with both ends included.
+  // Float between a and b with both ends included (in either order).
   float F(float a, float b);
 
  private:
@@ -186,6 +186,9 @@ class World {
   // Under a parent with the template's own local placement.
   GameObject* instantiate(const Template* t, Transform* parent);
   GameObject* instantiate(std::string_view path, Transform* parent);
+  // Under a parent at a local position (the template's own rotation and scale).
+  GameObject* instantiate(const Template* t, Transform* parent, Vec3 localPosition);
+  GameObject* instantiate(std::string_view path, Transform* parent, Vec3 localPosition);
 
   // ---- scenes ----
   // Loads a scene at the end of the frame: everything but the objects kept with
@@ -249,6 +252,7 @@ class World {
   };
 
   void birth(GameObject& obj);
+  void birthUnborn();
   void activate(GameObject& obj);
   void deactivate(GameObject& obj);
   void queueStart(Component& c);
@@ -273,7 +277,8 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
-  int constructing_ = 0;  // > 0 while a template builds its objects
+  int constructing_ = 0;                 // > 0 while a template builds its objects
+  std::vector<Ref<GameObject>> unborn_;  // made while constructing_ > 0
 
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<Component>> updaters_, fixedUpdaters_;
@@ -376,6 +381,9 @@ inline GameObject* instantiate(const Template* t, Transform* parent) {
 }
 inline GameObject* instantiate(std::string_view path, Transform* parent) {
   return World::current().instantiate(path, parent);
+}
+inline GameObject* instantiate(std::string_view path, Transform* parent, Vec3 localPosition) {
+  return World::current().instantiate(path, parent, localPosition);
 }
 inline GameObject* createObject(std::string name, Transform* parent = nullptr) {
   return World::current().createObject(std::move(name), parent);
