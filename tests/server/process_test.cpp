@@ -33,8 +33,8 @@ class Listener : public eng::Component {
   void OnJoinedRoom() { seen.push_back("joined"); }
   void OnConnectionFail(int c) { cause = c; }
   void OnPlayerLeftRoom(int a) { seen.push_back("left:" + std::to_string(a)); }
-  ENG_METHODS(Listener, ENG_METHOD(OnConnectedToMaster), ENG_METHOD(OnJoinedRoom), ENG_METHOD(OnConnectionFail),
-              ENG_METHOD(OnPlayerLeftRoom))
+  ENG_METHODS(Listener, ENG_METHOD(OnConnectedToMaster), ENG_METHOD(OnJoinedRoom),
+              ENG_METHOD(OnConnectionFail), ENG_METHOD(OnPlayerLeftRoom))
 };
 
 class Box : public eng::Component, public net::StreamObserver {
@@ -53,7 +53,8 @@ class Box : public eng::Component, public net::StreamObserver {
 };
 
 struct Client {
-  explicit Client(const std::string& address, const std::string& name) : world(eng::WorldConfig{name, 0.02f, 1.0f / 3, 1, false}) {
+  explicit Client(const std::string& address, const std::string& name)
+      : world(eng::WorldConfig{name, 0.02f, 1.0f / 3, 1, false}) {
     net::ClientConfig c = net::configFromSettings();
     for (auto& r : c.regions) r.address = address;
     net::configure(world, c);
@@ -108,7 +109,8 @@ TEST(ServerProcess, ClientsConnectJoinShareObjectsCallsAndStreamsAndLeave) {
   Client a(server.address(), "a"), b(server.address(), "b");
   a.connect();
   b.connect();
-  ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.listener->seen.size() == 1 && b.listener->seen.size() == 1; }));
+  ASSERT_TRUE(
+      runUntil({&a, &b}, [&] { return a.listener->seen.size() == 1 && b.listener->seen.size() == 1; }));
   EXPECT_EQ(a.listener->seen[0], "master");
   EXPECT_EQ(a.in([] { return net::region(); }), "kr");
   a.in([] { net::joinOrCreateRoom("loopback", net::RoomOptions{}); });
@@ -119,8 +121,10 @@ TEST(ServerProcess, ClientsConnectJoinShareObjectsCallsAndStreamsAndLeave) {
 
   a.in([] { net::instantiate("Test/Box", {3, 0, 0}, {}, 0, {std::string("hello")}); });
   ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.box() != nullptr; }));
-  EXPECT_EQ(*eng::item<std::string>(b.box()->getComponent<net::NetworkView>()->instantiationData(), 0), "hello");
-  a.in([&] { a.box()->getComponent<net::NetworkView>()->rpc("Hear", net::Target::All, std::string("ping")); });
+  EXPECT_EQ(*eng::item<std::string>(b.box()->getComponent<net::NetworkView>()->instantiationData(), 0),
+            "hello");
+  a.in(
+      [&] { a.box()->getComponent<net::NetworkView>()->rpc("Hear", net::Target::All, std::string("ping")); });
   ASSERT_TRUE(runUntil({&a, &b}, [&] { return !b.box()->heard.empty(); }));
   EXPECT_EQ(b.box()->heard[0], "ping");
   ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.box()->streamed == 3.0f; }));
@@ -132,7 +136,8 @@ TEST(ServerProcess, ClientsConnectJoinShareObjectsCallsAndStreamsAndLeave) {
   EXPECT_EQ(b.listener->seen.back(), "left:" + std::to_string(aActor));
   EXPECT_TRUE(b.in([] { return net::isMasterClient(); }));
   EXPECT_TRUE(server.logged("admitted"));
-  EXPECT_FALSE(server.logged(settings::get<std::string>("net.appId", "?"))) << "the application id is never logged";
+  EXPECT_FALSE(server.logged(settings::get<std::string>("net.appId", "?")))
+      << "the application id is never logged";
   EXPECT_TRUE(server.stop()) << "the server stops cleanly on SIGTERM";
 }
 
@@ -167,7 +172,8 @@ TEST(ServerProcess, NoServerMeansConnectingFails) {
   }
   Client a("127.0.0.1:" + std::to_string(port), "a");
   a.connect();
-  ASSERT_TRUE(runUntil({&a}, [&] { return a.listener->cause != 0; }, 15));
+  ASSERT_TRUE(runUntil(
+      {&a}, [&] { return a.listener->cause != 0; }, 15));
   EXPECT_EQ(a.listener->cause, net::kCauseTimeout);
 }
 
@@ -193,11 +199,10 @@ TEST(ServerProcess, MalformedPacketsLeaveTheServerUpAndOtherRoomsGoOn) {
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<uint16_t>(server.port()));
   inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  std::vector<std::vector<uint8_t>> junk = {{}, {0}, {0xff, 0xff, 0xff, 0xff}, std::vector<uint8_t>(1400, 0xab),
-                                            std::vector<uint8_t>(9000, 0x01)};
+  std::vector<std::vector<uint8_t>> junk = {
+      {}, {0}, {0xff, 0xff, 0xff, 0xff}, std::vector<uint8_t>(1400, 0xab), std::vector<uint8_t>(9000, 0x01)};
   for (int round = 0; round < 20; ++round)
-    for (auto& j : junk)
-      sendto(s, j.data(), j.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    for (auto& j : junk) sendto(s, j.data(), j.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   close(s);
 
   // An ENet peer that sends bytes our protocol cannot read.
@@ -217,7 +222,9 @@ TEST(ServerProcess, MalformedPacketsLeaveTheServerUpAndOtherRoomsGoOn) {
   }));
   EXPECT_TRUE(server.logged("cut off"));
 
-  a.in([&] { a.box()->getComponent<net::NetworkView>()->rpc("Hear", net::Target::Others, std::string("after")); });
+  a.in([&] {
+    a.box()->getComponent<net::NetworkView>()->rpc("Hear", net::Target::Others, std::string("after"));
+  });
   ASSERT_TRUE(runUntil({&a, &b}, [&] { return !b.box()->heard.empty(); }));
   EXPECT_TRUE(server.alive());
 }

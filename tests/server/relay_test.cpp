@@ -71,7 +71,8 @@ class RelayTest : public ::testing::Test {
     c.userLimit = 8;
     c.allowedTemplates = {"Player/Player", "MazeElement"};
     c.allowedMethods = {"Chat", "Hitting"};
-    rooms = std::make_unique<server::RoomServer>(c, *transport, [this](const std::string& l) { log.push_back(l); });
+    rooms = std::make_unique<server::RoomServer>(c, *transport,
+                                                 [this](const std::string& l) { log.push_back(l); });
   }
   void run(double seconds) {
     for (double t = 0; t < seconds; t += 0.01) {
@@ -163,8 +164,8 @@ TEST_F(RelayTest, ObjectsFollowTheOwnershipRules) {
   auto c = inRoom("c", "r");  // actor 3 watches
   int aView = 1 * kViewIdsPerActor + 1;
   a->send(object(aView, "Player/Player"));
-  b->send(object(1 * kViewIdsPerActor + 2, "Player/Player"));   // in another actor's range
-  b->send(object(2 * kViewIdsPerActor + 1, "Map/Unlisted"));    // template not allowed
+  b->send(object(1 * kViewIdsPerActor + 2, "Player/Player"));      // in another actor's range
+  b->send(object(2 * kViewIdsPerActor + 1, "Map/Unlisted"));       // template not allowed
   b->send(object(2 * kViewIdsPerActor + 2, "MazeElement", true));  // room object, not the master
   a->send(object(1 * kViewIdsPerActor + 3, "MazeElement", true));
   run(0.05);
@@ -173,8 +174,8 @@ TEST_F(RelayTest, ObjectsFollowTheOwnershipRules) {
   EXPECT_EQ(made[0].f.viewId, aView);
   EXPECT_EQ(made[1].owner, 0) << "a room object belongs to the room";
 
-  b->send(Stream{StreamFields{aView, 0, {1.0f}}});  // not the owner
-  b->send(Destroy{aView});                           // not the owner
+  b->send(Stream{StreamFields{aView, 0, {1.0f}}});       // not the owner
+  b->send(Destroy{aView});                               // not the owner
   b->send(Rpc{RpcFields{aView, "Teleport", 0, 0, {}}});  // method not allowed
   run(0.05);
   EXPECT_TRUE(c->all<StreamFrom>().empty());

@@ -22,8 +22,9 @@ std::string serverPath() {
 
 ServerProcess::ServerProcess(const std::string& settingsJson, std::vector<std::string> extraArgs) {
   static int serial = 0;
-  settingsFile_ = std::filesystem::temp_directory_path() /
-                  ("mazerace-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".json");
+  settingsFile_ =
+      std::filesystem::temp_directory_path() /
+      ("mazerace-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".json");
   {
     std::ofstream f(settingsFile_);
     f << settingsJson;

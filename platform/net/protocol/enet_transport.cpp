@@ -19,6 +19,8 @@ void initEnet() {
   });
 }
 
+constexpr int kServerSocketBuffer = 4 * 1024 * 1024;
+
 double steadySeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -27,6 +29,13 @@ double steadySeconds() {
 void limitHost(ENetHost* host) {
   host->maximumPacketSize = kMaxPacketBytes;
   host->maximumWaitingData = kMaxWaitingBytes;
+}
+
+// ENet shrinks a peer's reliable window and drops unreliable packets when the
+// round trip wavers (its packet throttle). Our traffic is small and a stream
+// record is worth more late than never, so the throttle stays fully open.
+void keepThrottleOpen(ENetPeer* peer) {
+  enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
 }
 
 enet_uint32 flagsFor(Delivery d) {
@@ -60,6 +69,7 @@ class EnetConnection : public ClientConnection {
       switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT:
           state_ = State::Connected;
+          keepThrottleOpen(peer_);
           break;
         case ENET_EVENT_TYPE_DISCONNECT:
           state_ = State::Closed;
@@ -165,6 +175,7 @@ struct EnetServer::Impl {
         ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
         enet_peer_timeout(ev.peer, 0, static_cast<enet_uint32>(peerTimeoutMs / 2),
                           static_cast<enet_uint32>(peerTimeoutMs));
+        keepThrottleOpen(ev.peer);
         peers[id] = ev.peer;
         out.kind = ServerEvent::Kind::Connected;
         out.peer = id;
@@ -221,6 +232,9 @@ std::unique_ptr<EnetServer> EnetServer::listen(const EnetServerOptions& o, std::
     return nullptr;
   }
   limitHost(host);
+  // Room for bursts from many peers (the kernel caps it at its own maximum).
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kServerSocketBuffer);
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kServerSocketBuffer);
   auto impl = std::make_unique<Impl>();
   impl->host = host;
   impl->peerTimeoutMs = o.peerTimeoutMs;
