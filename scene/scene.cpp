@@ -5,6 +5,7 @@ namespace scene {
 void registerAll() {
   registerCoreData();
   registerMazeData();
+  registerRaceData();
   registerLobbyData();
 }
 

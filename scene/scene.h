@@ -22,6 +22,10 @@ void registerMazeData();  // scene/maze.cpp: maze blocks, pools, stage objects, 
 // scene/lobby.cpp: the character parts, the roster and connection objects.
 void registerLobbyData();
 
+// scene/race.cpp: the start fence, the keys, the key marker and the key box
+// (registered after the maze's data).
+void registerRaceData();
+
 // The character rig: bones with the 16 part anchors under a model object, and
 // the Skinparts that dresses them (for "Player/Player" and the roster cards).
 Skinparts* buildSkinRig(eng::GameObject& model);

@@ -1,0 +1,115 @@
+// Helpers of the race tests: the few scene objects the fence, keys and key boxes
+// talk to (texts, the two alert labels, the game manager), a bare local player
+// object, and one offline client in its own room.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "core/LangManager.h"
+#include "core/UI_AlertText.h"
+#include "core/ViewManager.h"
+#include "match/player/Player_Controller.h"
+#include "platform/engine/engine.h"
+#include "platform/net/client.h"
+#include "platform/net/net.h"
+#include "platform/store/prefs.h"
+#include "platform/store/secure_codec.h"
+#include "scene/scene.h"
+
+namespace racetest {
+
+inline constexpr float kStep = 0.02f;
+
+// The objects of one client. The alert labels have no text widget, so what is
+// queued on them stays in their queue for the test to read.
+struct Scene {
+  GameManager* gm = nullptr;
+  ViewManager* views = nullptr;
+  UI_AlertText* alert = nullptr;
+  UI_AlertText* alert2 = nullptr;
+};
+
+inline Scene buildScene(eng::World& w) {
+  Scene s;
+  w.createObject("LangManager")->addComponent<LangManager>();
+  s.views = w.createObject("ViewManager")->addComponent<ViewManager>();
+  s.alert = w.createObject("AlertText")->addComponent<UI_AlertText>();
+  s.alert2 = w.createObject("AlertText2")->addComponent<UI_AlertText>();
+  s.views->AlertText = s.alert;
+  s.views->AlertText2 = s.alert2;
+  s.gm = w.createObject("GameManager")->addComponent<GameManager>();
+  s.gm->PM = w.createObject("PlayerManager");
+  return s;
+}
+
+// The texts queued on an alert label, oldest first.
+inline std::vector<std::string> queued(const UI_AlertText* a) {
+  std::vector<std::string> out;
+  for (const auto& e : a->Q) out.push_back(e.text);
+  return out;
+}
+inline int count(const UI_AlertText* a, const std::string& text) {
+  int n = 0;
+  for (const auto& e : a->Q) n += e.text == text;
+  return n;
+}
+
+// A bare player object: the "Player" tag, a capsule, a network view and the
+// player component, owned by this client or standing for another's.
+struct BarePlayer {
+  eng::GameObject* object = nullptr;
+  Player_Controller* pc = nullptr;
+  net::NetworkView* view = nullptr;
+};
+inline BarePlayer barePlayer(eng::World& w, eng::Vec3 at, int ownerActor, const std::string& name = "P") {
+  BarePlayer p;
+  p.object = w.createObject(name, &w.find("PlayerManager")->transform());
+  p.object->setTag("Player");
+  p.object->transform().setPosition(at);
+  auto* cc = p.object->addComponent<eng::CharacterController>();
+  cc->radius = 0.3f;
+  cc->height = 1.2f;
+  cc->center = {0, 0.6f, 0};
+  p.view = p.object->addComponent<net::NetworkView>();
+  p.view->bind(1000 + ownerActor, ownerActor, {});
+  p.pc = p.object->addComponent<Player_Controller>();
+  p.pc->pv = p.view;
+  p.pc->PlayerName = name;
+  return p;
+}
+
+// One client offline, in its one-player room, with the race's scene objects.
+class OfflineRace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.setLogSink([this](eng::LogLevel l, std::string_view m) {
+      if (l >= eng::LogLevel::Warning) logged.emplace_back(m);
+    });
+    ASSERT_TRUE(store::secure::testing::useKeys("RaceTestKeyTextA", "race-test-iv-16b"));
+    store::openInMemory(world);
+    net::configure(world, net::ClientConfig{});
+    scene::registerAll();
+    net::setOfflineMode(true);
+    net::joinRandomRoom();
+    ASSERT_TRUE(net::inRoom());
+    s = buildScene(world);
+    step();
+  }
+  void TearDown() override { store::secure::testing::clear(); }
+
+  void step(int n = 1) {
+    for (int i = 0; i < n; ++i) world.frame(kStep);
+  }
+  void runSeconds(float seconds) { step(static_cast<int>(seconds / kStep + 0.5f)); }
+
+  eng::World world{eng::WorldConfig{"race", kStep, 1.0f / 3, 5, false}};
+  eng::World::Scope scope{world};
+  std::vector<std::string> logged;
+  Scene s;
+};
+
+}  // namespace racetest
