@@ -1,12 +1,208 @@
 // Scene data of the lobby: the character parts, and the connection and roster
-// objects of the main scene.
+// objects of the main scene (the login screen, the busy overlay, the nickname,
+// server list and channel panels and their buttons).
+#include <string>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "core/LangManager.h"
+#include "lobby/CharacterManager.h"
+#include "lobby/ServerButtons.h"
+#include "lobby/ServerManager.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui.h"
+#include "scene/core_names.h"
 #include "scene/lobby_parts.h"
 #include "scene/scene.h"
 
 namespace scene {
 
+namespace {
+
+using Texts = std::vector<std::string>;
+
+eng::GameObject* node(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos = {0, 0}) {
+  auto* o = w.createObject(name, parent ? &parent->transform() : nullptr);
+  o->transform().setLocalPosition({pos.x, pos.y, 0});
+  return o;
+}
+
+// A label whose text follows the language (English first).
+ui::Label* caption(eng::World& w, eng::GameObject* parent, eng::Vec2 pos, eng::Vec2 size, float fontSize,
+                   const Texts& texts, int depth) {
+  auto* o = node(w, "Caption", parent, pos);
+  auto* l = o->addComponent<ui::Label>();
+  l->size = size;
+  l->fontSize = fontSize;
+  l->depth = depth;
+  l->setText(texts.empty() ? "" : texts[0]);
+  if (texts.size() > 1) o->addComponent<LangLabel>()->lang = texts;
+  return l;
+}
+
+eng::GameObject* panel(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 size,
+                       eng::Color color, int depth) {
+  auto* o = node(w, name, parent);
+  auto* s = o->addComponent<ui::Sprite>();
+  s->sprite = sprite::Panel;
+  s->size = size;
+  s->color = color;
+  s->depth = depth;
+  o->addComponent<ui::TouchArea>()->size = size;  // nothing under the panel takes its touches
+  return o;
+}
+
+ui::Button* button(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos, eng::Vec2 size,
+                   const Texts& texts, eng::Component* target, const char* method, int depth) {
+  auto* o = node(w, name, parent, pos);
+  auto* s = o->addComponent<ui::Sprite>();
+  s->sprite = sprite::Button;
+  s->size = size;
+  s->color = eng::Color::hex(0x3a4a66);
+  s->depth = depth;
+  o->addComponent<ui::TouchArea>()->size = size;
+  auto* b = o->addComponent<ui::Button>();
+  b->size = size;
+  b->depth = depth;
+  if (target) b->onClick.push_back({target, method});
+  auto* l = o->addComponent<ui::Label>();
+  l->size = size;
+  l->fontSize = 22;
+  l->depth = depth + 1;
+  l->setText(texts.empty() ? "" : texts[0]);
+  if (texts.size() > 1) o->addComponent<LangLabel>()->lang = texts;
+  return b;
+}
+
+ui::Input* input(eng::World& w, eng::GameObject* parent, eng::Vec2 pos, size_t limit, int depth) {
+  auto* o = node(w, "Input", parent, pos);
+  auto* back = o->addComponent<ui::Sprite>();
+  back->sprite = sprite::Panel;
+  back->size = {360, 50};
+  back->color = eng::Color::hex(0x0f1522);
+  back->depth = depth;
+  o->addComponent<ui::TouchArea>()->size = {360, 50};
+  auto* field = o->addComponent<ui::Input>();
+  field->size = {360, 50};
+  field->depth = depth + 1;
+  // Room names travel in at most 64 bytes; 15 characters of up to 4 bytes fit.
+  field->characterLimit = limit;
+  return field;
+}
+
+const Texts kClose = {"Close", "닫기", "閉じる", "Cerrar", "ปิด"};
+
+}  // namespace
+
 void registerLobbyData() {
   registerPartTemplates();
+}
+
+void buildLobbyObjects(eng::World& w) {
+  eng::GameObject* root = w.findIncludingInactive("UI");
+  eng::GameObject* menu = w.findIncludingInactive("Menu");
+  eng::GameObject* gmObject = w.findIncludingInactive("GameManager");
+  GameManager* gm = gmObject ? gmObject->getComponent<GameManager>() : nullptr;
+  if (!root || !menu || !gm) {
+    eng::logError("scene: the lobby needs the UI root, the menu panel and the game manager");
+    return;
+  }
+
+  // The roster: started by the login (its start adds the starter character).
+  // The cards hang under a grid in the menu, one every 150 units downwards.
+  auto* rosterObject = node(w, "CharacterManager", nullptr);
+  rosterObject->setActive(false);
+  auto* roster = rosterObject->addComponent<CharacterManager>();
+  auto* cardList = node(w, "CharList", menu, {0, 40});
+  auto* grid = node(w, "CharGrid", cardList)->addComponent<ui::Grid>();
+  grid->arrangement = ui::Grid::Arrangement::Vertical;
+  grid->cellWidth = 200;
+  grid->cellHeight = 150;
+  roster->tran = grid;
+  gm->CM = roster;
+
+  auto* smObject = node(w, "ServerManager", nullptr);
+  auto* sm = smObject->addComponent<ServerManager>();
+  sm->GameM = gmObject;
+  sm->CharM = rosterObject;
+  sm->GoldM = w.findIncludingInactive("GoldLabel");
+
+  // The login screen, until the guest login has run.
+  auto* login = panel(w, "LoginPanel", root, {1280, 720}, eng::Color::hex(0x141b29), 80);
+  caption(w, login, {0, 40}, {800, 80}, 56, {"MAZE RACE"}, 81);
+  caption(w, login, {0, -60}, {800, 40}, 26,
+          {"Logging in...", "로그인 중...", "ログイン中...", "Iniciando sesión...", "กำลังเข้าสู่ระบบ..."}, 81);
+  sm->LoginPanel = login;
+
+  // The busy overlay (a nickname request, a connection).
+  auto* loading = panel(w, "Loading", root, {1280, 720}, eng::Color(0, 0, 0, 0.55f), 90);
+  caption(w, loading, {0, 0}, {400, 50}, 32,
+          {"Loading...", "로딩 중...", "読み込み中...", "Cargando...", "กำลังโหลด..."}, 91);
+  loading->setActive(false);
+  sm->Loading = loading;
+
+  // The first-nickname panel: its input is read by the nickname request.
+  auto* nick = panel(w, "NickName", root, {560, 280}, eng::Color::hex(0x202a3c), 70);
+  caption(
+      w, nick, {0, 90}, {500, 40}, 26,
+      {"Choose a nickname", "닉네임을 정하세요", "ニックネームを決めてください", "Elige un apodo", "ตั้งชื่อเล่น"},
+      71);
+  input(w, nick, {0, 10}, 12, 71);
+  auto* nickView = nick->addComponent<Server_ViewButton>();
+  nickView->Panel = nick;
+  button(w, "Close", nick, {0, -90}, {160, 50}, kClose, nickView, "Onclickdiss", 72);
+  nick->setActive(false);
+  sm->NickName = nick;
+
+  // Server list: one button per server, opened from the menu.
+  auto* servers = panel(w, "ServerList", root, {560, 480}, eng::Color::hex(0x202a3c), 60);
+  auto* serverView = servers->addComponent<Server_ViewButton>();
+  serverView->Panel = servers;
+  for (int i = 0; i <= ServerManager::kOfflineServer; ++i) {
+    eng::Vec2 at{i < 5 ? -130.0f : 130.0f, 160.0f - 75.0f * static_cast<float>(i % 5)};
+    Texts label = i == 0 ? Texts{"Best Region", "최적 지역", "最適な地域", "Mejor región", "ภูมิภาคที่ดีที่สุด"}
+                         : Texts{eng::cat("Server ", i)};
+    auto* b = button(w, "Server", servers, at, {240, 60}, label, nullptr, "", 61);
+    auto* choice = b->gameObject().addComponent<Button_Server>();
+    choice->ServerInt = i;
+    choice->SM = sm;
+    b->onClick.push_back({choice, "OnClick"});
+  }
+  button(w, "Close", servers, {0, -215}, {160, 44}, kClose, serverView, "Onclickdiss", 61);
+  servers->setActive(false);
+
+  // Channel panel: a name and whether the channel's room is hidden.
+  auto* channel = panel(w, "ChannelPanel", root, {560, 320}, eng::Color::hex(0x202a3c), 60);
+  caption(w, channel, {0, 115}, {500, 40}, 26,
+          {"Join a channel", "채널 입장", "チャンネルに入る", "Entrar en un canal", "เข้าช่อง"}, 61);
+  auto* channelControls = channel->addComponent<UI_ChannelPanel>();
+  channelControls->Field = input(w, channel, {0, 50}, 15, 61);
+  channelControls->Field->onSubmit.push_back({channelControls, "Submit"});
+  auto* hidden = button(w, "Hidden", channel, {-90, -25}, {200, 50},
+                        {"Hidden room", "비공개 방", "非公開ルーム", "Sala oculta", "ห้องซ่อน"},
+                        channelControls, "Toggle", 61);
+  auto* check = node(w, "Check", &hidden->gameObject(), {-80, 0});
+  auto* mark = check->addComponent<ui::Sprite>();
+  mark->sprite = sprite::Button;
+  mark->size = {20, 20};
+  mark->color = eng::Color::hex(0x86E57F);
+  mark->depth = 63;
+  channelControls->Check = check;
+  button(w, "Join", channel, {130, -25}, {160, 50}, {"Join", "입장", "入る", "Entrar", "เข้า"},
+         channelControls, "Join", 61);
+  auto* channelView = channel->addComponent<Server_ViewButton>();
+  channelView->Panel = channel;
+  button(w, "Close", channel, {0, -110}, {160, 44}, kClose, channelView, "Onclickdiss", 61);
+  channel->setActive(false);
+  gm->ChannelPanel = channel;
+
+  // The menu's buttons, top right beside the options button.
+  button(w, "ChannelButton", menu, {260, 330}, {110, 44}, {"Channel", "채널", "チャンネル", "Canal", "ช่อง"},
+         channelView, "Onclick", 5);
+  button(w, "ServerButton", menu, {375, 330}, {110, 44},
+         {"Server", "서버", "サーバー", "Servidor", "เซิร์ฟเวอร์"}, serverView, "Onclick", 5);
+  button(w, "QuitButton", menu, {490, 330}, {110, 44}, {"Quit", "종료", "終了", "Salir", "ออก"}, sm,
+         "GameQuit", 5);
 }
 
 }  // namespace scene

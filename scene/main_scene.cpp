@@ -280,6 +280,7 @@ void buildMainScene(eng::World& w) {
   for (int i = 0; i <= 8; ++i) views->SS.push_back(sprite::BadgePrefix + std::to_string(i));
 
   buildMazeObjects(w);
+  buildLobbyObjects(w);
 }
 
 }  // namespace scene

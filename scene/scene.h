@@ -42,5 +42,8 @@ void buildMainScene(eng::World& world);
 // GameManager.MM), "PlayerManager" (the parent of every player object), the UI
 // root "UI" and its panels "Menu", "Game", "GamePad" and "Info".
 void buildMazeObjects(eng::World& world);
+// scene/lobby.cpp: the roster, the connection manager and the login, nickname,
+// server list and channel panels.
+void buildLobbyObjects(eng::World& world);
 
 }  // namespace scene

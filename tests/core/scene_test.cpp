@@ -45,12 +45,13 @@ TEST_F(SceneTest, BootSceneShowsTheLogoClosesTheConnectionAndLoadsTheMainScene) 
 TEST_F(SceneTest, MainSceneWaitsForTheLoginAndThenRunsTheGameCore) {
   world.device().language = eng::SystemLanguage::Japanese;
   world.loadSceneNow(1);
+  ASSERT_NE(gameManager(), nullptr);
+  EXPECT_FALSE(gameManager()->gameObject().activeSelf()) << "inactive until the login";
   step();
   ASSERT_TRUE(LangManager::LM);
   EXPECT_EQ(*LangManager::LangType, 2);
   ASSERT_TRUE(ViewManager::VM);
   ASSERT_TRUE(SoundManager::SM);
-  EXPECT_FALSE(GameManager::GM) << "inactive until the login";
 
   GameManager* gm = gameManager();
   ASSERT_NE(gm, nullptr);
