@@ -65,8 +65,8 @@ struct Server {
 
   bool start(const Options& o) {
     settingsPath = "bench-net-load-" + std::to_string(getpid()) + ".json";
-    std::ofstream(settingsPath) << R"({"server": {"appIds": [")" << kApp << R"("], "versions": [], "userLimit": )"
-                                << o.players + 64
+    std::ofstream(settingsPath) << R"({"server": {"appIds": [")" << kApp
+                                << R"("], "versions": [], "userLimit": )" << o.players + 64
                                 << R"(, "maxRoomsPerRegion": 100000, "allowedTemplates": ["Bench/Bot"],)"
                                 << R"( "allowedMethods": ["Tick"]}})";
     int fds[2];
@@ -153,8 +153,8 @@ struct Bot {
   enum { Connecting, Hello, Joining, Playing, Gone } state = Connecting;
   int actor = 0, viewId = 0;
   double nextStream = 0, nextCall = 0;
-  int callSeq = 0;                  // calls sent while sendCalls was on
-  std::map<int, int> lastSeen;      // sender actor -> last call seq seen
+  int callSeq = 0;              // calls sent while sendCalls was on
+  std::map<int, int> lastSeen;  // sender actor -> last call seq seen
   std::map<int, long long> gotCalls;
 };
 
@@ -222,7 +222,8 @@ void botThread(int first, int count, int port, Shared& shared, ThreadResult& out
         if (!ok) continue;
         if (std::holds_alternative<Welcome>(m)) {
           b->state = Bot::Joining;
-          send(*b, JoinOrCreate{"load-" + std::to_string(b->index / kRoomSize), RoomOptionsMsg{}}, out, false);
+          send(*b, JoinOrCreate{"load-" + std::to_string(b->index / kRoomSize), RoomOptionsMsg{}}, out,
+               false);
         } else if (auto* j = std::get_if<JoinedRoom>(&m)) {
           b->state = Bot::Playing;
           b->actor = j->localActor;
@@ -299,11 +300,16 @@ int main(int argc, char** argv) {
 #endif
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string k = argv[i];
-    if (k == "--players") o.players = std::atoi(argv[i + 1]);
-    else if (k == "--seconds") o.seconds = std::atof(argv[i + 1]);
-    else if (k == "--threads") o.threads = std::max(1, std::atoi(argv[i + 1]));
-    else if (k == "--core") o.core = std::atoi(argv[i + 1]);
-    else if (k == "--server") o.server = argv[i + 1];
+    if (k == "--players")
+      o.players = std::atoi(argv[i + 1]);
+    else if (k == "--seconds")
+      o.seconds = std::atof(argv[i + 1]);
+    else if (k == "--threads")
+      o.threads = std::max(1, std::atoi(argv[i + 1]));
+    else if (k == "--core")
+      o.core = std::atoi(argv[i + 1]);
+    else if (k == "--server")
+      o.server = argv[i + 1];
   }
   rlimit nofile{};
   getrlimit(RLIMIT_NOFILE, &nofile);
@@ -375,13 +381,16 @@ int main(int argc, char** argv) {
   allMs = streamMs;
   allMs.insert(allMs.end(), callMs.begin(), callMs.end());
   double p50 = percentile(allMs, 0.50), p99 = percentile(allMs, 0.99);
-  std::printf("\n== room server load, %d players in rooms of %d, %.0f s measured ==\n", o.players, kRoomSize, wall);
+  std::printf("\n== room server load, %d players in rooms of %d, %.0f s measured ==\n", o.players, kRoomSize,
+              wall);
   std::printf("players held:            %d (of %d; %d disconnects)\n", held, o.players, disconnected);
   std::printf("server CPU:              %.0f%% of one core\n", 100.0 * cpu / wall);
   std::printf("latency p50 / p99:       %.2f / %.2f ms (all; %zu samples)\n", p50, p99, allMs.size());
-  std::printf("  stream p50 / p99:      %.2f / %.2f ms\n", percentile(streamMs, 0.5), percentile(streamMs, 0.99));
+  std::printf("  stream p50 / p99:      %.2f / %.2f ms\n", percentile(streamMs, 0.5),
+              percentile(streamMs, 0.99));
   std::printf("  remote call p50 / p99: %.2f / %.2f ms\n", percentile(callMs, 0.5), percentile(callMs, 0.99));
-  std::printf("bytes per second/player: %.0f (sent + received by the client)\n", bytes / wall / std::max(1, held));
+  std::printf("bytes per second/player: %.0f (sent + received by the client)\n",
+              bytes / wall / std::max(1, held));
   std::printf("reliable calls lost:     %lld (out of order or twice: %llu)\n", lost, disorder);
   {
     std::lock_guard<std::mutex> lock(server.logMutex);

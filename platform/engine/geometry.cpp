@@ -331,7 +331,7 @@ float separation(const Ssl& s, const Obb& box, Vec3* n) {
   Vec3 bestN{0, 1, 0};
   for (int i = 0; i < 3; ++i) {
     float lo = std::min(comp(la, i), comp(lb, i)), hi = std::max(comp(la, i), comp(lb, i));
-    float up = comp(box.h, i) - lo + s.r;   // move along +axis
+    float up = comp(box.h, i) - lo + s.r;    // move along +axis
     float down = hi + comp(box.h, i) + s.r;  // move along -axis
     if (up < best) {
       best = up;

@@ -140,9 +140,14 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
       return;
     }
     // Best region: ping every region of the table, take the lowest round trip.
+    // Regions served from one address are one ping (the first of them in the
+    // table order stands for the others).
     phase_ = Phase::Pinging;
     pings_.clear();
     for (const Region& r : cfg_.regions) {
+      bool seen = std::any_of(pings_.begin(), pings_.end(),
+                              [&](const RegionPing& p) { return p.region.address == r.address; });
+      if (seen) continue;
       RegionPing p;
       p.region = r;
       p.conn = cfg_.network->connect(r.address);

@@ -275,7 +275,8 @@ TEST_F(PhysicsTest, ControllerDoesNotTunnelThroughAOneUnitBlock) {
     float step;
     Vec3 dir;
   };
-  const Case cases[] = {{0.3f, {1, 0, 0}}, {0.29f, {0.7071f, 0, 0.7071f}}, {0.9f, {1, 0, 0}}, {3.0f, {0, 0, 1}}};
+  const Case cases[] = {
+      {0.3f, {1, 0, 0}}, {0.29f, {0.7071f, 0, 0.7071f}}, {0.9f, {1, 0, 0}}, {3.0f, {0, 0, 1}}};
   for (const Case& c : cases) {
     auto* block = box("block", {0, 0, 0});
     auto* cc = player("p", Vec3{0, 0, 0} - c.dir * 2.0f);

@@ -223,9 +223,7 @@ TEST(NetRooms, NamedJoinAndCreateFailuresAreReported) {
 
 TEST(NetRooms, MasterIsTheLongestPresentAndIsHandedOverWhenItLeaves) {
   Rooms r(3);
-  ASSERT_TRUE(r.connectAll());
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(r.enter(i, "race"));
-  ASSERT_TRUE(r.h.runUntil([&] { return r.h.all([] { return net::players().size() == 3; }); }));
+  ASSERT_TRUE(r.h.joinAll("race"));
   int a0 = r.h.in(0, [] { return net::localActor(); });
   int a1 = r.h.in(1, [] { return net::localActor(); });
   EXPECT_TRUE(r.h.in(0, [] { return net::isMasterClient(); }));

@@ -220,7 +220,9 @@ TEST(ServerProcess, MalformedPacketsLeaveTheServerUpAndOtherRoomsGoOn) {
     raw->service();
     return raw->state() == netproto::ClientConnection::State::Closed;
   }));
-  EXPECT_TRUE(runUntil({&a, &b}, [&] { return server.logged("cut off"); }, 2)) << "the cut-off is logged";
+  EXPECT_TRUE(runUntil(
+      {&a, &b}, [&] { return server.logged("cut off"); }, 2))
+      << "the cut-off is logged";
 
   a.in([&] {
     a.box()->getComponent<net::NetworkView>()->rpc("Hear", net::Target::Others, std::string("after"));

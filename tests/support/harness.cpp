@@ -111,6 +111,27 @@ bool Harness::runUntil(const std::function<bool()>& cond, double timeoutSeconds)
   return true;
 }
 
+bool Harness::connectAll(const std::string& region, double timeoutSeconds) {
+  auto s = connectSettings(region);
+  each([&](int) {
+    if (!net::connected() && !net::connecting()) net::connect(s, "1.1");
+  });
+  return runUntil([&] { return all([] { return net::connected(); }); }, timeoutSeconds);
+}
+
+bool Harness::joinAll(const std::string& room, double timeoutSeconds) {
+  if (!connectAll("eu", timeoutSeconds)) return false;
+  for (int i = 0; i < size(); ++i) {
+    if (!worlds_[i] || in(i, [] { return net::inRoom(); })) continue;
+    in(i, [&] { net::joinOrCreateRoom(room, net::RoomOptions{}); });
+    if (!runUntil([&] { return in(i, [] { return net::inRoom(); }); }, timeoutSeconds)) return false;
+  }
+  int n = 0;
+  for (auto& w : worlds_) n += w ? 1 : 0;
+  return runUntil([&] { return all([&] { return static_cast<int>(net::players().size()) == n; }); },
+                  timeoutSeconds);
+}
+
 void Harness::each(const std::function<void(int)>& f) {
   for (int i = 0; i < size(); ++i)
     if (worlds_[i]) in(i, [&] { f(i); });

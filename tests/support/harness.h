@@ -63,6 +63,12 @@ class Harness {
   // Steps until cond() holds (checked between steps); false on time-out.
   bool runUntil(const std::function<bool()>& cond, double timeoutSeconds = 10);
 
+  // Connects every client to the region and waits (false on time-out).
+  bool connectAll(const std::string& region = "eu", double timeoutSeconds = 10);
+  // Connects where needed, then every client joins (or creates) the named room
+  // in index order, so that client 0 is the master; waits until all are in.
+  bool joinAll(const std::string& room, double timeoutSeconds = 10);
+
   // Runs f with world i current.
   template <class F>
   decltype(auto) in(int i, F&& f) {
