@@ -141,7 +141,9 @@ void registerMazeData() {
     addMesh(arch, eng::MeshShape::Cube, Color::hex(0x7d6a52), {3, 0.4f, 1});
   });
 
-  // The key box closing a stage's exit cell; its first child rises out of it when it opens.
+  // The key box closing a stage's exit cell; its first child rises out of it when
+  // it opens. The race area, which builds the box's contact and opening, may
+  // register its own model under the same path after this one.
   eng::Templates::add("Map/KeyBox", [](GameObject& o) {
     o.setTag("Object_KeyBox");
     o.addComponent<Object_KeyBox>();
@@ -153,7 +155,8 @@ void registerMazeData() {
     addMesh(lid, eng::MeshShape::Diamond, Color::hex(0xffe066), {0.4f, 0.4f, 0.4f});
   });
 
-  // The key (the key box's spare key, and row 2 of the stage objects).
+  // The key (the key box's spare key, and row 2 of the stage objects); the race
+  // area may register its own under the same path after this one.
   eng::Templates::add("Map/Key", [](GameObject& o) {
     o.setTag("Object_Key");
     addMesh(o, eng::MeshShape::Torus, Color::hex(0xffd700), {0.4f, 0.4f, 0.1f});
@@ -202,13 +205,8 @@ void registerMazeData() {
     addBox(goal, {1, 1, 1}, {}, true);
   });
 
-  // Network objects: the start fence across the first entrance and the maze element.
-  eng::Templates::add("Map/Fence", [](GameObject& o) {
-    o.setTag("Object_Fence");
-    o.addComponent<net::NetworkView>();
-    addMesh(o, eng::MeshShape::Cube, Color::hex(0x8b5a2b), {1, 1.2f, 0.2f}, {0, 0.1f, 0});
-    addBox(o, {1, 1.2f, 0.2f}, {0, 0.1f, 0});
-  });
+  // The maze element: the room object that carries the map code (the start
+  // fence, the other room object of a new maze, is the race area's).
   eng::Templates::add("MazeElement", [](GameObject& o) {
     o.addComponent<net::NetworkView>();
     o.addComponent<MazeElement>();
