@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/engine/audio.h"
 #include "platform/engine/input.h"
@@ -326,13 +327,13 @@ void World::runPendingStarts() {
 void World::destroy(GameObject* obj) {
   if (!obj || obj->destroyRequested_) return;
   obj->destroyRequested_ = true;
-  destroyQueue_.push_back(obj);
+  destroyQueue_.emplace_back(obj);
 }
 
 void World::destroy(Component* c) {
   if (!c || c->destroyRequested_) return;
   c->destroyRequested_ = true;
-  componentDestroyQueue_.push_back(c);
+  componentDestroyQueue_.emplace_back(c);
 }
 
 GameObject* World::find(std::string_view name) const {
@@ -617,9 +618,12 @@ void World::runDueInvokes() {
 
 void World::processDestroys() {
   for (int rounds = 0; rounds < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++rounds) {
-    std::vector<Component*> comps;
+    // Handles, not pointers: an entry may have gone with an object freed before it.
+    std::vector<Ref<Component>> comps;
     comps.swap(componentDestroyQueue_);
-    for (Component* c : comps) {
+    for (const Ref<Component>& ref : comps) {
+      Component* c = ref.get();
+      if (!c) continue;
       GameObject* o = c->owner_;
       if (o->destroyRequested_) continue;  // goes with its object
       if (c->enabledCalled_) {
@@ -631,12 +635,11 @@ void World::processDestroys() {
       auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
       if (it != list.end()) list.erase(it);
     }
-    std::vector<GameObject*> objs;
+    std::vector<Ref<GameObject>> objs;
     objs.swap(destroyQueue_);
-    for (GameObject* o : objs) {
-      // Skip objects already freed with a destroyed parent.
-      if (o->storeIndex_ >= objects_.size() || objects_[o->storeIndex_].get() != o) continue;
-      destroyNow(o);
+    for (const Ref<GameObject>& ref : objs) {
+      GameObject* o = ref.get();  // null when it went with a destroyed parent
+      if (o) destroyNow(o);
     }
   }
   // Routines and calls whose component went.
@@ -661,40 +664,59 @@ void World::processDestroys() {
 }
 
 void World::destroyNow(GameObject* obj) {
-  // Callbacks for the whole hierarchy, then free it bottom-up.
+  // Callbacks for the whole hierarchy, then free it. The callbacks may move
+  // objects into or out of the hierarchy, so it is read again until it holds no
+  // object that has not had its callbacks.
   std::vector<GameObject*> all;
-  std::vector<GameObject*> stack{obj};
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    o->destroyRequested_ = true;
-    all.push_back(o);
-    for (Transform* c : o->transform_.children_) stack.push_back(c->owner_);
-  }
-  for (GameObject* o : all) {
-    for (size_t i = 0; i < o->components_.size(); ++i) {
-      Component* c = o->components_[i].get();
-      if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        guarded("onDisable", [&] { c->onDisable(); });
+  std::unordered_set<GameObject*> dying;
+  for (int round = 0; round < 16; ++round) {
+    std::vector<GameObject*> fresh;
+    std::vector<GameObject*> stack{obj};
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      if (dying.insert(o).second) fresh.push_back(o);
+      for (Transform* c : o->transform_.children_) stack.push_back(c->owner_);
+    }
+    if (fresh.empty()) break;
+    for (GameObject* o : fresh) {
+      o->destroyRequested_ = true;
+      all.push_back(o);
+    }
+    for (GameObject* o : fresh) {
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component* c = o->components_[i].get();
+        if (c->enabledCalled_) {
+          c->enabledCalled_ = false;
+          guarded("onDisable", [&] { c->onDisable(); });
+        }
+      }
+    }
+    for (GameObject* o : fresh) {
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component* c = o->components_[i].get();
+        if (c->created_) guarded("onDestroy", [&] { c->onDestroy(); });
       }
     }
   }
+  // Unhook everything that goes from what stays: parents that stay lose them,
+  // children that stay (given to a dying object by a callback) become roots.
   for (GameObject* o : all) {
-    for (size_t i = 0; i < o->components_.size(); ++i) {
-      Component* c = o->components_[i].get();
-      if (c->created_) guarded("onDestroy", [&] { c->onDestroy(); });
+    Transform& t = o->transform_;
+    if (t.parent_ && !dying.count(t.parent_->owner_)) {
+      auto& list = t.parent_->children_;
+      list.erase(std::find(list.begin(), list.end(), &t));
+      t.parent_ = nullptr;
+    } else if (!t.parent_) {
+      auto it = std::find(roots_.begin(), roots_.end(), o);
+      if (it != roots_.end()) roots_.erase(it);
     }
-  }
-  // Detach the top object from its parent or the roots.
-  Transform& t = obj->transform_;
-  if (t.parent_) {
-    auto& list = t.parent_->children_;
-    list.erase(std::find(list.begin(), list.end(), &t));
-    t.parent_ = nullptr;
-  } else {
-    auto it = std::find(roots_.begin(), roots_.end(), obj);
-    if (it != roots_.end()) roots_.erase(it);
+    for (Transform* ch : t.children_) {
+      if (dying.count(ch->owner_)) continue;
+      ch->parent_ = nullptr;
+      roots_.push_back(ch->owner_);
+      ch->touch();
+    }
   }
   for (auto it = all.rbegin(); it != all.rend(); ++it) removeObject(*it);
 }

@@ -286,8 +286,8 @@ class World {
   unsigned long long nextRoutineId_ = 1;
   std::vector<InvokeEntry> invokes_;
   unsigned long long nextInvokeSeq_ = 1;
-  std::vector<GameObject*> destroyQueue_;
-  std::vector<Component*> componentDestroyQueue_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
   int sceneToLoad_ = -1;
   int activeScene_ = -1;
 

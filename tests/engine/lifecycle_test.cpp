@@ -8,6 +8,7 @@
 namespace {
 
 std::vector<std::string> g_events;
+int g_loopSteps = 0;  // every Probe::Loop step, readable after the probe is gone
 
 class Probe : public eng::Component {
  public:
@@ -24,6 +25,7 @@ class Probe : public eng::Component {
   eng::Routine Loop() {
     while (true) {
       ++loopSteps;
+      ++g_loopSteps;
       co_await eng::nextFixedStep();
     }
   }
@@ -211,13 +213,14 @@ TEST_F(LifecycleTest, DestroyEndsTheObjectsRoutinesAndPendingCallsAtTheEndOfTheF
   p->startRoutine("Loop");
   p->invoke("Ping", 0.05f);
   world.frame(0.02f);
-  int steps = p->loopSteps;
+  int steps = g_loopSteps;
   world.destroy(o);
   world.destroy(o);
   EXPECT_TRUE(o->destroyRequested());
   world.frame(0.02f);  // still there during this frame
-  EXPECT_EQ(p->loopSteps, steps + 1);
+  EXPECT_EQ(g_loopSteps, steps + 1);
   world.runFor(0.2f, 0.02f);
+  EXPECT_EQ(g_loopSteps, steps + 1);
   EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "a:ping"), 0);
   EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "a:destroy"), 1);
 }
@@ -433,6 +436,56 @@ TEST(MathTest, MoveAndRotateTowardsStopAtTheTarget) {
   EXPECT_NEAR(eng::angle(eng::rotateTowards(from, to, 30), from), 30.0f, 1e-2f);
   EXPECT_NEAR(eng::angle(eng::rotateTowards(from, to, 500), to), 0.0f, 1e-3f);
   EXPECT_NEAR(eng::distance(a, b), 5.0f, 1e-6f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, DestroyingAParentAndThenItsChildInOneFrameIsSafe) {
+  eng::World::Scope s(world);
+  auto* parent = world.createObject("parent");
+  auto* child = world.createObject("child", &parent->transform());
+  auto* grandchild = world.createObject("grandchild", &child->transform());
+  auto* p = grandchild->addComponent<Probe>();
+  p->id = "g";
+  world.destroy(parent);
+  world.destroy(grandchild);
+  world.destroy(child);
+  world.frame(0.02f);
+  EXPECT_EQ(world.objectCount(), 0u);
+  EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "g:destroy"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Moves its object's first child out to the roots when it is destroyed, and gives a
+// new child to its object.
+class Rehomer : public eng::Component {
+ public:
+  void onDestroy() override {
+    if (transform().childCount() > 0) transform().child(0)->setParent(nullptr, true);
+    auto* late = world().createObject("late");
+    late->transform().setParent(&transform(), true);
+    late->addComponent<Probe>()->id = "late";
+  }
+};
+
+TEST_F(LifecycleTest, ObjectsMovedDuringTheirDestroyCallbacksLeaveNothingDangling) {
+  eng::World::Scope s(world);
+  auto* parent = world.createObject("parent");
+  parent->addComponent<Rehomer>();
+  auto* kept = world.createObject("kept", &parent->transform());
+  kept->addComponent<Probe>()->id = "kept";
+  world.destroy(parent);
+  world.frame(0.02f);
+  // Both were in the hierarchy when the destroy ran: both go, and so does the late one.
+  EXPECT_EQ(world.objectCount(), 0u);
+  EXPECT_TRUE(world.roots().empty());
+  EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "kept:destroy"), 1);
+  EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "late:destroy"), 1);
 }
 
 }  // namespace
