@@ -38,6 +38,7 @@ struct TokenBucket {
 
 struct RoomServer::Object {
   int owner = 0;  // 0: the room
+  int creator = 0;
   unsigned long long serial = 0;
   std::vector<uint8_t> cached;  // the Instantiated message, replayed to late joiners
 };
@@ -51,6 +52,15 @@ struct RoomServer::Room {
   std::unordered_map<int, Object> objects;      // by view id
   std::map<unsigned long long, int> cache;      // creation order -> view id
   unsigned long long nextSerial = 1;
+  size_t cacheBytes = 0;
+  std::unordered_map<int, int> madeBy;  // actor -> objects it made that are still cached
+
+  void forget(std::unordered_map<int, Object>::iterator it) {
+    cache.erase(it->second.serial);
+    cacheBytes -= it->second.cached.size();
+    if (--madeBy[it->second.creator] <= 0) madeBy.erase(it->second.creator);
+    objects.erase(it);
+  }
 
   bool full() const { return static_cast<int>(players.size()) >= options.maxPlayers; }
   std::vector<PeerId> peersExcept(int actor) const {
@@ -453,8 +463,7 @@ void RoomServer::leave(Client& c) {
     std::sort(gone.begin(), gone.end(),
               [&](int a, int b) { return r.objects[a].serial < r.objects[b].serial; });
     for (int viewId : gone) {
-      r.cache.erase(r.objects[viewId].serial);
-      r.objects.erase(viewId);
+      r.forget(r.objects.find(viewId));
       broadcast(r, 0, netproto::Destroyed{viewId});
     }
   }
@@ -488,16 +497,24 @@ void RoomServer::instantiate(Client& c, netproto::Instantiate& m) {
   if (!allowed(config_.allowedTemplates, f.path)) return drop(c, "template \"" + f.path + "\" not allowed");
   if (f.roomObject && c.actor != r.master)
     return drop(c, "a room object from a client that is not the master");
+  auto made = r.madeBy.find(c.actor);
+  if (made != r.madeBy.end() && made->second >= config_.maxObjectsPerPlayer)
+    return drop(c, "more than " + std::to_string(config_.maxObjectsPerPlayer) + " objects of one player");
   netproto::Instantiated out;
   out.owner = f.roomObject ? 0 : c.actor;
   out.sender = c.actor;
   out.f = std::move(f);
   Object o;
   o.owner = out.owner;
-  o.serial = r.nextSerial++;
+  o.creator = c.actor;
   if (!netproto::encode(out, o.cached)) return drop(c, "an object too large to relay");
+  if (r.cacheBytes + o.cached.size() > config_.maxRoomCacheBytes)
+    return drop(c, "an object over the room's cache size");
+  o.serial = r.nextSerial++;
   int viewId = out.f.viewId;
   r.cache[o.serial] = viewId;
+  r.cacheBytes += o.cached.size();
+  ++r.madeBy[c.actor];
   auto& stored = r.objects[viewId] = std::move(o);
   sendToRoom(r, c.actor, Delivery::Reliable, stored.cached);
 }
@@ -509,8 +526,7 @@ void RoomServer::destroy(Client& c, const netproto::Destroy& m) {
   if (it == r.objects.end()) return;  // gone already: a destroy may cross another
   bool mayDestroy = it->second.owner == 0 ? c.actor == r.master : it->second.owner == c.actor;
   if (!mayDestroy) return drop(c, "a destroy of view " + std::to_string(m.viewId) + " it does not own");
-  r.cache.erase(it->second.serial);
-  r.objects.erase(it);
+  r.forget(it);
   broadcast(r, c.actor, netproto::Destroyed{m.viewId});
 }
 

@@ -43,6 +43,10 @@ struct ServerConfig {
   std::vector<std::string> versions;  // accepted version texts; empty: any
   int userLimit = 1000;               // admitted clients at once
   int maxRoomsPerRegion = 500;
+  // What one room keeps for late joiners: objects made by one player, and the
+  // bytes of the whole cache (the map code is about 25 KB).
+  int maxObjectsPerPlayer = 500;
+  size_t maxRoomCacheBytes = 4 * 1024 * 1024;
   double maxMessagesPerSecond = 120;  // per client; bursts of twice that pass
   double maxBytesPerSecond = 65536;
   double handshakeTimeout = 5;  // seconds from connect to admission

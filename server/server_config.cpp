@@ -6,9 +6,12 @@
 //   server.appIds                          accepted application ids (default: [net.appId])
 //   server.versions                        accepted version texts ([] accepts any)
 //   server.userLimit, server.maxRoomsPerRegion
+//   server.maxObjectsPerPlayer, server.maxRoomCacheBytes    what a room keeps for late joiners
 //   server.maxMessagesPerSecond, server.maxBytesPerSecond   per client
 //   server.handshakeTimeout, server.maxSilence              seconds
 //   server.allowedTemplates, server.allowedMethods          lists ("*" allows any)
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/settings/settings.h"
@@ -41,6 +44,9 @@ ServerConfig configFromSettings() {
   c.versions = stringList("server.versions", {});
   c.userLimit = settings::get<int>("server.userLimit", c.userLimit);
   c.maxRoomsPerRegion = settings::get<int>("server.maxRoomsPerRegion", c.maxRoomsPerRegion);
+  c.maxObjectsPerPlayer = settings::get<int>("server.maxObjectsPerPlayer", c.maxObjectsPerPlayer);
+  c.maxRoomCacheBytes = static_cast<size_t>(
+      std::max(0, settings::get<int>("server.maxRoomCacheBytes", static_cast<int>(c.maxRoomCacheBytes))));
   c.maxMessagesPerSecond = settings::get<double>("server.maxMessagesPerSecond", c.maxMessagesPerSecond);
   c.maxBytesPerSecond = settings::get<double>("server.maxBytesPerSecond", c.maxBytesPerSecond);
   c.handshakeTimeout = settings::get<double>("server.handshakeTimeout", c.handshakeTimeout);

@@ -71,6 +71,7 @@ class RelayTest : public ::testing::Test {
     c.userLimit = 8;
     c.allowedTemplates = {"Player/Player", "MazeElement"};
     c.allowedMethods = {"Chat", "Hitting"};
+    c.maxObjectsPerPlayer = 3;
     rooms = std::make_unique<server::RoomServer>(c, *transport,
                                                  [this](const std::string& l) { log.push_back(l); });
   }
@@ -211,6 +212,20 @@ TEST_F(RelayTest, LeaverObjectsAreRemovedAndTheOthersTold) {
   auto replay = late->all<Instantiated>();
   ASSERT_EQ(replay.size(), 1u);
   EXPECT_EQ(replay[0].f.path, "MazeElement");
+}
+
+TEST_F(RelayTest, OnePlayerCannotGrowTheRoomsCacheWithoutBound) {
+  auto a = inRoom("a", "r");
+  auto b = inRoom("b", "r");
+  for (int n = 1; n <= 5; ++n) a->send(object(1 * kViewIdsPerActor + n, "Player/Player"));
+  run(0.05);
+  EXPECT_EQ(b->all<Instantiated>().size(), 3u);
+  a->send(Destroy{1 * kViewIdsPerActor + 1});
+  a->send(object(1 * kViewIdsPerActor + 6, "Player/Player"));
+  run(0.05);
+  ASSERT_EQ(b->all<Instantiated>().size(), 4u) << "a destroyed object makes room again";
+  EXPECT_EQ(b->all<Instantiated>().back().f.viewId, 1 * kViewIdsPerActor + 6);
+  EXPECT_FALSE(a->closed());
 }
 
 TEST_F(RelayTest, MalformedDataCutsTheSenderOffAndOtherRoomsGoOn) {
