@@ -92,7 +92,8 @@ struct Maze {
           open.push_back({x, z});
           continue;
         }
-        auto* block = world->createObject("Block_Normal", &holders[static_cast<size_t>(z * bands / H)]->transform());
+        auto* block =
+            world->createObject("Block_Normal", &holders[static_cast<size_t>(z * bands / H)]->transform());
         block->setTag("Block_Normal");
         block->transform().setPosition({static_cast<float>(x), 0, static_cast<float>(z)});
         block->addComponent<eng::BoxCollider>();
@@ -169,7 +170,8 @@ void BM_FixedStepLargestMaze(benchmark::State& state) {
   // What happened, so that the figure is known to come from players that walked
   // and triggers that fired.
   double walked = 0;
-  for (size_t i = 0; i < start.size(); ++i) walked += distance(start[i], maze.walkers[i].cc->transform().position());
+  for (size_t i = 0; i < start.size(); ++i)
+    walked += distance(start[i], maze.walkers[i].cc->transform().position());
   int enters = 0;
   for (const auto* root : maze.world->roots())
     if (auto* c = root->getComponent<CountsContacts>()) enters += c->enters;
@@ -207,7 +209,8 @@ void BM_ShortRayCast(benchmark::State& state) {
   size_t i = 0, hits = 0;
   for (auto _ : state) {
     auto [x, z] = maze.open[i++ % maze.open.size()];
-    hits += maze.world->physics().raycast({static_cast<float>(x), 0, static_cast<float>(z)}, {0, 0, 1}, 0.99f);
+    hits +=
+        maze.world->physics().raycast({static_cast<float>(x), 0, static_cast<float>(z)}, {0, 0, 1}, 0.99f);
   }
   benchmark::DoNotOptimize(hits);
 }

@@ -113,12 +113,14 @@ uint64_t pairKey(int a, int b) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
 }
 
+// Cell indices stay far inside int range whatever the coordinate.
+constexpr float kGridLimit = 1e8f;
 int cellOf(float x) {
-  return static_cast<int>(std::floor(x + 0.5f));
+  return static_cast<int>(std::floor(std::clamp(x, -kGridLimit, kGridLimit) + 0.5f));
 }
 // Last cell of a range whose upper end is x (cells are half-open).
 int lastCellOf(float x) {
-  return static_cast<int>(std::ceil(x + 0.5f)) - 1;
+  return static_cast<int>(std::ceil(std::clamp(x, -kGridLimit, kGridLimit) + 0.5f)) - 1;
 }
 
 enum class Kind : uint8_t { Enter, Stay, Exit };

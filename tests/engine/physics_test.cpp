@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -473,6 +475,29 @@ TEST_F(PhysicsTest, MovedBlocksAndParentsAreSeenByTheNextQuery) {
   block->getComponent<eng::BoxCollider>()->refresh();
   ASSERT_TRUE(world.physics().raycast({-5, 0, 3}, {1, 0, 0}, 10, &hit));
   EXPECT_NEAR(hit.distance, 3.5f, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, NonFiniteOrFarAwayShapesAndMovesBreakNothing) {
+  box("block", {1, 0, 0});
+  auto* lost = sphere("lost", {std::nanf(""), 0, 0}, 0.5f);
+  auto* far = box("far", {3e9f, 0, -3e9f}, {1, 1, 1}, true);
+  auto* cc = player("p", {0, 0, 0});
+  step();
+  cc->move({std::numeric_limits<float>::infinity(), 0, 0});
+  EXPECT_EQ(cc->transform().position(), (Vec3{0, 0, 0}));
+  cc->move({0.1f, 0, 0});
+  EXPECT_NEAR(cc->transform().position().x, 0.1f, 1e-6f);
+  EXPECT_FALSE(world.physics().raycast({std::nanf(""), 0, 0}, {1, 0, 0}, 10));
+  EXPECT_TRUE(world.physics().raycast({-5, 0, 0}, {1, 0, 0}, 1e30f));
+  auto* far2 = player("p2", {2e9f, 0, 2e9f});
+  far2->move({1e9f, 0, 0});
+  far->transform().setPosition({-4e9f, 0, 0});
+  step(2);
+  EXPECT_TRUE(log(lost).log.empty());
 }
 
 }  // namespace
