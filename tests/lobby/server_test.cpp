@@ -164,13 +164,25 @@ TEST(Lobby, TheStoredServerIsUsedAndEveryRoomJoinResetsItToBest) {
   });
 }
 
-TEST(Lobby, ChoosingAServerInARoomReconnectsThereWithoutARestart) {
+// The network objects under the game manager's object: the maze element.
+int mazeElements() {
+  int n = 0;
+  for (eng::Transform* t : GameManager::GM->transform().children())
+    n += t->gameObject().getComponent<net::NetworkView>() != nullptr && !t->gameObject().destroyRequested();
+  return n;
+}
+
+TEST(Lobby, ChoosingAServerInARoomClearsTheMazeAndReconnectsThereWithoutARestart) {
   harness::Harness h(clients(1));
   ASSERT_TRUE(h.runUntil([&] { return h.in(0, inRoom); }));
+  // The master's tick makes a maze; its element hangs under the game manager.
+  ASSERT_TRUE(h.runUntil([&] { return h.in(0, [] { return mazeElements() == 1; }); }));
   ServerManager* before = h.in(0, [] { return ServerManager::SM.get().get(); });
   h.in(0, [&] {
     Prefs::setInt("ServerSelect", 6);  // as the server button stores it
     sm().ServerSelect(6);
+    EXPECT_FALSE(GameManager::GM->Master);
+    EXPECT_EQ(mazeElements(), 0) << "the old maze element is removed locally";
     EXPECT_FALSE(net::inRoom());
     EXPECT_TRUE(net::connecting());
     EXPECT_TRUE(sm().Connected) << "left set: a connection that does not come back restarts";
