@@ -489,3 +489,44 @@ TEST_F(LifecycleTest, ObjectsMovedDuringTheirDestroyCallbacksLeaveNothingDanglin
 }
 
 }  // namespace
+
+namespace {
+
+class Pauser : public eng::Component {
+ public:
+  void onPause(bool paused) override { g_events.push_back(paused ? "paused" : "resumed"); }
+};
+
+class ClearsHit : public eng::StateBehaviour {
+ public:
+  void onStateExit(eng::Animator& a, const std::string& state) override {
+    g_events.push_back("exit:" + state);
+    a.setBool("Hit", false);
+  }
+};
+
+TEST_F(LifecycleTest, PauseAndAnimationStateExitReachTheirComponents) {
+  eng::World::Scope s(world);
+  world.createObject("a")->addComponent<Pauser>();
+  auto* off = world.createObject("b");
+  off->addComponent<Pauser>();
+  off->setActive(false);  // inactive objects hear nothing
+  world.setPaused(true);
+  world.setPaused(false);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"paused", "resumed"}));
+
+  auto controller = std::make_shared<eng::AnimatorController>();
+  controller->states.push_back({"HitState", "Hit", 0.5f, {std::make_shared<ClearsHit>()}});
+  auto* anim = world.createObject("model")->addComponent<eng::Animator>();
+  anim->controller = controller;
+  world.frame(0.02f);
+  anim->setBool("Hit", true);
+  world.runFor(0.3f, 0.02f);
+  EXPECT_EQ(anim->currentState(), "HitState");
+  world.runFor(0.5f, 0.02f);
+  EXPECT_EQ(anim->currentState(), "");
+  EXPECT_FALSE(anim->getBool("Hit"));
+  EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "exit:HitState"), 1);
+}
+
+}  // namespace
