@@ -464,7 +464,7 @@ void RoomServer::leave(Client& c) {
               [&](int a, int b) { return r.objects[a].serial < r.objects[b].serial; });
     for (int viewId : gone) {
       r.forget(r.objects.find(viewId));
-      broadcast(r, 0, netproto::Destroyed{viewId});
+      broadcast(r, 0, netproto::Destroyed{viewId, 0});
     }
   }
   broadcast(r, 0, netproto::PlayerLeft{actor});
@@ -527,7 +527,7 @@ void RoomServer::destroy(Client& c, const netproto::Destroy& m) {
   bool mayDestroy = it->second.owner == 0 ? c.actor == r.master : it->second.owner == c.actor;
   if (!mayDestroy) return drop(c, "a destroy of view " + std::to_string(m.viewId) + " it does not own");
   r.forget(it);
-  broadcast(r, c.actor, netproto::Destroyed{m.viewId});
+  broadcast(r, c.actor, netproto::Destroyed{m.viewId, c.actor});
 }
 
 void RoomServer::rpc(Client& c, netproto::Rpc& m) {

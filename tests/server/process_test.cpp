@@ -1,5 +1,6 @@
 // The real room server process on loopback with real ENet clients.
 #include <arpa/inet.h>
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -223,6 +224,25 @@ TEST(ServerProcess, MalformedPacketsLeaveTheServerUpAndOtherRoomsGoOn) {
   EXPECT_TRUE(runUntil(
       {&a, &b}, [&] { return server.logged("cut off"); }, 2))
       << "the cut-off is logged";
+
+  // An ENet peer with ENet's own 32 MB limits sends a packet far over the server's.
+  ENetHost* big = enet_host_create(nullptr, 1, 2, 0, 0);
+  ASSERT_NE(big, nullptr);
+  ENetAddress addr;
+  enet_address_set_host(&addr, "127.0.0.1");
+  addr.port = static_cast<enet_uint16>(server.port());
+  ENetPeer* peer = enet_host_connect(big, &addr, 2, 0);
+  ENetEvent ev;
+  bool up = false;
+  for (int i = 0; i < 300 && !up; ++i)
+    up = enet_host_service(big, &ev, 10) > 0 && ev.type == ENET_EVENT_TYPE_CONNECT;
+  ASSERT_TRUE(up);
+  std::vector<uint8_t> huge(2 * 1024 * 1024, 0x42);
+  ASSERT_EQ(enet_peer_send(peer, 0, enet_packet_create(huge.data(), huge.size(), ENET_PACKET_FLAG_RELIABLE)),
+            0);
+  for (int i = 0; i < 100; ++i) enet_host_service(big, &ev, 5);
+  enet_peer_reset(peer);
+  enet_host_destroy(big);
 
   a.in([&] {
     a.box()->getComponent<net::NetworkView>()->rpc("Hear", net::Target::Others, std::string("after"));

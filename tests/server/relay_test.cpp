@@ -194,6 +194,7 @@ TEST_F(RelayTest, ObjectsFollowTheOwnershipRules) {
   EXPECT_EQ(c->all<StreamFrom>()[0].sender, 1);
   ASSERT_EQ(c->all<Destroyed>().size(), 1u);
   EXPECT_EQ(c->all<Destroyed>()[0].viewId, aView);
+  EXPECT_EQ(c->all<Destroyed>()[0].sender, 1);
 }
 
 TEST_F(RelayTest, LeaverObjectsAreRemovedAndTheOthersTold) {

@@ -62,7 +62,7 @@
 //   PlayerLeft     i32 actor
 //   MasterChanged  i32 actor
 //   Instantiated   i32 owner (0: the room), i32 sender, then the Instantiate fields
-//   Destroyed      i32 viewId
+//   Destroyed      i32 viewId, i32 sender (0: the server, cleaning up after a leaver)
 //   RpcFrom        i32 sender, then the Rpc fields
 //   StreamFrom     i32 sender, then the Stream fields                 (channel 1)
 //
@@ -498,10 +498,11 @@ bool serialize(S& s, Destroy& m) {
 struct Destroyed {
   static constexpr MessageType type = MessageType::Destroyed;
   int32_t viewId = 0;
+  int32_t sender = 0;  // 0: the server (a leaving player's clean-up)
 };
 template <class S>
 bool serialize(S& s, Destroyed& m) {
-  return s.i32(m.viewId, 1, INT32_MAX);
+  return s.i32(m.viewId, 1, INT32_MAX) && s.i32(m.sender, 0, kMaxActor);
 }
 
 struct RpcFields {
