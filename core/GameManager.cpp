@@ -1,14 +1,5 @@
 #include "core/GameManager.h"
 
-// The maze manager's header arrives with the maze code; until then the parts
-// that read it are left out of the build.
-#if __has_include("match/maze/MazeManager.h")
-#include "match/maze/MazeManager.h"
-#define GM_HAS_MAZE 1
-#else
-#define GM_HAS_MAZE 0
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -20,6 +11,7 @@
 #include "core/SoundManager.h"
 #include "core/UI_AlertText.h"
 #include "core/ViewManager.h"
+#include "match/maze/MazeManager.h"
 #include "match/player/Follow_Camera.h"
 #include "match/player/Player_Controller.h"
 #include "match/world/Object_Flag.h"
@@ -100,9 +92,7 @@ void GameManager::onFixedUpdate() {
       GameStart = false;
       GameEnd = false;
       EndWaittime = 61;
-#if GM_HAS_MAZE
       if (MM) MM->mapcode = "none";
-#endif
       gate = -1;
     }
   }
@@ -122,12 +112,10 @@ void GameManager::Tick() {
   ChooseMusic();
   // The master does not wait for its own maze element: the flag stops it from
   // generating again.
-#if GM_HAS_MAZE
   if (Master && !GameStart && net::inRoom() && MM) {
     MM->GenerateMaze();
     GameStart = true;
   }
-#endif
 }
 
 void GameManager::ChooseMusic() {
@@ -143,7 +131,6 @@ void GameManager::ChooseMusic() {
     // still in the stage before it.
     const eng::AudioClip* byStage[4] = {sm->Music1, sm->Music2, sm->Music3, sm->Music4};
     clip = sm->Music1;
-#if GM_HAS_MAZE
     if (MM) {
       const float z = PlayerTransform->transform().position().z;
       const auto& gates = MM->GatePoint;
@@ -154,9 +141,6 @@ void GameManager::ChooseMusic() {
         }
       }
     }
-#else
-    (void)byStage;
-#endif
   }
   if (AS->isPlaying() && AS->clip == clip) return;
   AS->clip = clip;
@@ -286,13 +270,8 @@ void GameManager::updateRank() {
   // Keyed by the whole text: two players with identical texts collapse into one
   // entry, which keeps its first place and takes the later value.
   std::vector<Entry> entries;
-#if GM_HAS_MAZE
   const eng::Vec3 goal = MM ? MM->EndVector : eng::Vec3{};
   eng::GameObject* flags = MM ? MM->rankflag.get() : nullptr;
-#else
-  const eng::Vec3 goal{};
-  eng::GameObject* flags = nullptr;
-#endif
 
   for (eng::Transform* child : PM->transform().children()) {
     auto* pc = child->gameObject().getComponent<Player_Controller>();
