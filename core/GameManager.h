@@ -113,6 +113,21 @@ class GameManager : public eng::Component {
   void setKey(bool held);
   void LevelInfo();
 
+  // Joining the race: the free start (replaces the local player object), the
+  // paid respawn after a death, and the start past the first three stages that
+  // the stage ad grants. Each refuses without a selected character.
+  void EndSButton();
+  void StartButtonSave();
+  void StartButtonStage();
+  // Called by the local player's object when it starts.
+  void resetPlayer(int hp);
+  void ClearSkillGrids();
+  // The cost of the next paid respawn.
+  int RespawnCost() const { return addsavegold + kRespawnBaseCost; }
+  static constexpr int kRespawnBaseCost = 3;
+  static constexpr int kMaxRespawnSurcharge = 7;
+  static constexpr int kFreeStartSkill = 29;
+
   // Rank board, info line and chat list.
   void updateRank();
   void ChatAdd(const std::string& line);
@@ -154,7 +169,9 @@ class GameManager : public eng::Component {
               ENG_METHOD(updateRank), ENG_METHOD(ChatAdd), ENG_METHOD(ShowGoldAd), ENG_METHOD(ShowStageAd),
               ENG_METHOD(ScheduleDeathAd), ENG_METHOD(ShowInterstitial), ENG_METHOD(ADchk),
               ENG_METHOD(RollAdCoin), ENG_METHOD(ScheduleAdCleanup), ENG_METHOD(ApplyAdReward),
-              ENG_METHOD(GiveAdGold), ENG_METHOD(AfterAdClosed), ENG_METHOD(HandleAdClosed))
+              ENG_METHOD(GiveAdGold), ENG_METHOD(AfterAdClosed), ENG_METHOD(HandleAdClosed),
+              ENG_METHOD(EndSButton), ENG_METHOD(StartButtonSave), ENG_METHOD(StartButtonStage),
+              ENG_METHOD(resetPlayer), ENG_METHOD(ClearSkillGrids))
 
  private:
   void Tick();
@@ -162,6 +179,11 @@ class GameManager : public eng::Component {
   void UpdateInfo();
   void StoreGold(int gold);
   void MasterHandOver();
+  // The common part of the start handlers: refuses without a selected character.
+  bool CharacterSelected();
+  void RemoveLocalPlayer();
+  // Creates the local player object at the position with the spawn data.
+  Player_Controller* SpawnLocalPlayer(eng::Vec3 position);
 };
 
 // A float in general format with up to 7 significant digits ("0.05", "1", "0.15").

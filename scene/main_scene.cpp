@@ -281,6 +281,7 @@ void buildMainScene(eng::World& w) {
 
   buildMazeObjects(w);
   buildLobbyObjects(w);
+  buildPlayerObjects(w);
 }
 
 }  // namespace scene

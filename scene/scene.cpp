@@ -7,6 +7,7 @@ void registerAll() {
   registerMazeData();
   registerRaceData();
   registerLobbyData();
+  registerPlayerData();
 }
 
 }  // namespace scene

@@ -25,6 +25,8 @@ void registerLobbyData();
 // scene/race.cpp: the start fence, the keys, the key marker and the key box
 // (registered after the maze's data).
 void registerRaceData();
+// scene/player.cpp: the player object's template, its grade badges and clips.
+void registerPlayerData();
 
 // The character rig: bones with the 16 part anchors under a model object, and
 // the Skinparts that dresses them (for "Player/Player" and the roster cards).
@@ -45,5 +47,8 @@ void buildMazeObjects(eng::World& world);
 // scene/lobby.cpp: the roster, the connection manager and the login, nickname,
 // server list and channel panels.
 void buildLobbyObjects(eng::World& world);
+// The player's scene objects: "PlayerSkill", "JoystickConnecter" and the game
+// view's joystick and chat input bound to it.
+void buildPlayerObjects(eng::World& world);
 
 }  // namespace scene

@@ -1,10 +1,18 @@
 // The player object's component: identity (name, level), stats from the
 // character record, passive-skill flags and per-match state. Every client holds
-// a copy of every player object; Mine tells the owner's copy.
+// a copy of every player object; Mine tells the owner's copy (the local player).
 //
-// Its behaviour (start sequence, loop, remote calls) comes with the player's own
-// code. GameManager.addExp reaches resetLevel by name, so that method belongs in
-// this class's method table.
+// Every copy builds its model, grade badge, rating badge and name label from the
+// spawn data; only the owner's copy applies the record's stats, takes the
+// camera and the joystick, counts its play time, takes damage and dies. The
+// other copies follow the owner through the position stream (Player_Position)
+// and the scale report.
+//
+// Spawn data, remote-call arguments and stream values come from other clients:
+// the start reads the spawn data with checks (a missing item, a record that does
+// not parse or a value out of range is logged and replaced by a valid one), and
+// the remote-call targets drop calls with values out of range or sent by a
+// client that does not own the object.
 #pragma once
 
 #include <string>
@@ -15,6 +23,7 @@
 namespace ui {
 class Label;
 }
+struct character;
 class Skinparts;
 class ChatText;
 class Skill_Cooltime;
@@ -53,4 +62,80 @@ class Player_Controller : public eng::Component {
   float recivesc = 1.5f;
   float sendsc = 1.5f;
   eng::Vec3 bombvector{};
+
+  // ---- fixed numbers ----
+  static constexpr float kFallLimit = -10.0f;
+  static constexpr float kHeightCeiling = 2.5f;
+  static constexpr float kHeightCapped = 2.49f;
+  static constexpr float kScaleReportPeriod = 0.5f;
+  static constexpr float kDeathRemovalWait = 1.0f;  // real time from the clean-up to the removal
+  static constexpr eng::Vec3 kStartPoint{2.5f, 0.0f, -3.5f};
+  static constexpr int kMaxGrade = 8;
+  static constexpr int kMinHp = 1, kMaxHp = 5;
+
+  // The start sequence (every copy).
+  void onStart() override;
+
+  // ---- identity and key ----
+  void SetNameLevel(const std::string& name, int level);
+  // Level-up of the local player: this client's copy of the spawn data and the labels.
+  void resetLevel(int level);
+  void Key();
+  void KeyOnce();
+  void useKey();
+
+  // ---- loop, movement, damage, death ----
+  eng::Routine PlayerLoop();
+  void SendScale();
+  void Control(float x, float y);
+  void Controld();
+  void Hit(int n);
+  // Damage from an attacker's object: the hit is reported to the attacker on v.
+  void Hit(int n, net::NetworkView* v);
+  // A hit report to the attacker on v without damage.
+  void Maz(net::NetworkView* v);
+  void Dead();
+  void PlayDieSound();
+  void CallDeathAd();
+  void PlayerStartPointWarp();
+  void DeletePlayerSkill();
+  void HPRegen(int ignored);
+
+  // ---- remote-call targets ----
+  void Chat(const std::string& text);
+  void ReciveScale(float scale);
+  void BombThrow(eng::Vec3 v);
+  void SpawnBomb();
+  void TrapThrow(eng::Vec3 v);
+  void MushroomThrow(eng::Vec3 v);
+  void Gamefinish();
+  void GamefinishAll(const std::string& name);
+  void Gatepass(int stage);
+  void Hitting(const std::string& victim);
+
+  // The rating badge index of a record: the weighted count of its skills, hit
+  // points, weapon, shield and the view and speed thresholds, at most 8.
+  static int Rating(const character& ch);
+  // The "Lv." label text.
+  static std::string NameLevelText(int level, const std::string& name);
+  // The chat list's line for a chat text: the text's brackets become parentheses.
+  static std::string ChatLine(const std::string& name, const std::string& text);
+
+  ENG_METHODS(Player_Controller, ENG_METHOD(resetLevel), ENG_METHOD(Key), ENG_METHOD(KeyOnce),
+              ENG_METHOD(useKey), ENG_METHOD(PlayerLoop), ENG_METHOD(SendScale), ENG_METHOD(Controld),
+              ::eng::MethodTable::bind<Self>("Hit", static_cast<void (Self::*)(int)>(&Self::Hit)),
+              ENG_METHOD(Dead), ENG_METHOD(PlayDieSound), ENG_METHOD(CallDeathAd),
+              ENG_METHOD(PlayerStartPointWarp), ENG_METHOD(DeletePlayerSkill), ENG_METHOD(HPRegen),
+              ENG_METHOD(Chat), ENG_METHOD(ReciveScale), ENG_METHOD(BombThrow), ENG_METHOD(SpawnBomb),
+              ENG_METHOD(TrapThrow), ENG_METHOD(MushroomThrow), ENG_METHOD(Gamefinish),
+              ENG_METHOD(GamefinishAll), ENG_METHOD(Gatepass), ENG_METHOD(Hitting))
+
+ private:
+  // True when the remote call being handled was sent by this object's owner
+  // (the calls that only the owner sends); otherwise logged.
+  bool FromOwner(const char* call) const;
+  void SendHitReport(net::NetworkView* v);
+  void TakeDamage(int n);
+  void ApplyOwnerStats(const character& ch);
+  void ShowNameLevel();
 };

@@ -1,0 +1,508 @@
+#include "match/player/Player_Controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "core/LangManager.h"
+#include "core/UI_AlertText.h"
+#include "core/ViewManager.h"
+#include "lobby/Skinparts.h"
+#include "lobby/character.h"
+#include "match/player/ChatText.h"
+#include "match/player/Follow_Camera.h"
+#include "match/player/HPManager.h"
+#include "match/player/JoystickConnecter.h"
+#include "match/player/PlayerSpawn.h"
+#include "match/world/Object_Bomb.h"
+#include "match/world/Object_Mushroom.h"
+#include "match/world/Object_Trap.h"
+#include "platform/ui/ui.h"
+
+// The maze, the coins and the skill buttons come with their own code; until
+// their headers are in the tree the parts that use them are left out.
+#if __has_include("match/maze/MazeManager.h")
+#include "match/maze/MazeManager.h"
+#define PC_HAS_MAZE 1
+#else
+#define PC_HAS_MAZE 0
+#endif
+#if __has_include("match/world/Object_Gold.h")
+#include "match/world/Object_Gold.h"
+#define PC_HAS_GOLD 1
+#else
+#define PC_HAS_GOLD 0
+#endif
+#if __has_include("match/skills/Skill_Cooltime.h")
+#include "match/skills/Skill_Cooltime.h"
+#define PC_HAS_COOLTIME 1
+#else
+#define PC_HAS_COOLTIME 0
+#endif
+
+namespace {
+
+constexpr float kSpeedPerUnit = 0.075f;   // movement per joystick unit and speed point
+constexpr float kWeaponSpeed = 1.1f;      // a weapon makes the base speed 10 % faster
+constexpr float kGradeSpeed = 0.0018f;    // movement per grade
+constexpr float kGradeView = 0.05f;       // camera height per grade
+constexpr float kGradeSpeedRating = 0.025f;
+constexpr float kViewRating = 4.6f;       // view above this counts for the rating badge
+constexpr float kSpeedRating = 1.0f;      // speed above this counts for the rating badge
+constexpr float kKidScale = 0.6f;         // skill 10 on a remote copy
+constexpr int kKidSkill = 10;
+constexpr float kScaleSmoothing = 5.0f;   // remote scale: fraction per second of the gap
+constexpr float kThrowUp = 3.0f;          // upward velocity change of a thrown object
+constexpr float kHitAlertSeconds = 3.3f;
+constexpr int kFirstGate = 1, kLastGate = 7;
+
+GameManager* gm() {
+  return GameManager::GM.get().get();
+}
+
+std::string lang(const std::string& key) {
+  auto lm = LangManager::LM.get();
+  return lm ? lm->getLang(key) : key;
+}
+
+Follow_Camera* mainFollower() {
+  if (eng::Camera* cam = eng::Camera::main())
+    if (auto* fc = cam->getComponent<Follow_Camera>()) return fc;
+  GameManager* g = gm();
+  return g ? g->FC.get() : nullptr;
+}
+
+// Gives a freshly thrown object its upward push.
+void pushUp(eng::GameObject& obj) {
+  if (auto* body = obj.getComponent<eng::Rigidbody>())
+    body->addForce(obj.transform().up() * kThrowUp, eng::ForceMode::VelocityChange);
+}
+
+}  // namespace
+
+// ---------------- start ----------------
+
+void Player_Controller::onStart() {
+  if (!pv) pv = getComponent<net::NetworkView>();
+
+  // 1. Every player object stands under the scene's player holder.
+  if (eng::GameObject* holder = eng::find("PlayerManager"))
+    transform().setParent(&holder->transform(), true);
+  else
+    eng::logWarning("player: the scene has no PlayerManager");
+
+  // 2. The spawn data come from the creating client: checked, never trusted.
+  PlayerSpawn spawn;
+  static const eng::ValueList kNoData;
+  const std::vector<std::string> problems = ReadPlayerSpawn(pv ? pv->instantiationData() : kNoData, spawn);
+  for (const std::string& p : problems)
+    eng::logWarning(eng::cat("player ", pv ? pv->viewId() : 0, ": spawn data with ", p, "; valid values stand in"));
+  const character& ch = spawn.ch;
+  if (sp) sp->setSkin(ch.head, ch.hair, ch.acc, ch.chest, ch.body, ch.arm, ch.leg, ch.weapon, ch.shield);
+
+  // 3.
+  Mine = pv && pv->isMine();
+
+  if (Mine) {
+    // 4. The owner applies the record.
+    if (auto vm = ViewManager::VM.get()) GTL = vm->GameTimeText;
+    if (eng::GameObject* ps = eng::find("PlayerSkill")) PS = ps;
+    GameManager* g = gm();
+    if (g) g->resetPlayer(ch.hp);
+    Follow_Camera* fc = mainFollower();
+    if (eng::GameObject* jo = eng::find("JoystickConnecter"))
+      if (auto* jc = jo->getComponent<JoystickConnecter>()) jc->PC = this;
+    if (fc) {
+      fc->Target = &gameObject();
+      fc->vogan = ch.view;
+      fc->vogan2 = 0;
+    }
+    move_speed = ch.speed * kSpeedPerUnit;
+    if (ch.weapon >= 1) move_speed *= kWeaponSpeed;
+    if (g && g->HM) {
+      if (ch.shield >= 1) g->HM->addHP(1);
+      if (ch.grade >= kMaxGrade) g->HM->addHP(1);
+    }
+    // The record's skills are granted here by the skill catalogue (after the
+    // base stats above and before the grade bonuses below).
+    skilladd_move_speed = static_cast<float>(ch.grade) * kGradeSpeed;
+    if (fc) fc->vogan += static_cast<float>(ch.grade) * kGradeView;
+    move_speed += skilladd_move_speed;
+  } else {
+    // 5. A remote copy shows only what changes its look: the kid's size.
+    for (int skill : {ch.skill1, ch.skill2, ch.skill3}) {
+      if (skill == kKidSkill) transform().setLocalScale(transform().localScale() * kKidScale);
+    }
+    recivesc = transform().localScale().y;
+  }
+
+  // 6. The grade badge.
+  if (eng::GameObject* badge = eng::instantiate(eng::cat("Player/Grade/", ch.grade), &transform())) {
+    badge->transform().setLocalPosition({0, 0.2f, 0});
+    badge->transform().setLocalScale({0.5f, 0.5f, 0.5f});
+  }
+
+  // 7. - 9.
+  startRoutine("PlayerLoop");
+  SetNameLevel(spawn.name, spawn.level);
+  if (TM3) {
+    auto vm = ViewManager::VM.get();
+    const int r = Rating(ch);
+    if (vm && r < static_cast<int>(vm->SS.size()))
+      TM3->sprite = vm->SS[r];
+    else
+      eng::logWarning(eng::cat("player: no rating badge sprite ", r));
+  }
+}
+
+int Player_Controller::Rating(const character& ch) {
+  const float grade = static_cast<float>(ch.grade);
+  long long s = 0;
+  if (ch.skill1 >= 1) s += 1;
+  if (ch.skill2 >= 1) s += 2;
+  if (ch.skill3 >= 1) s += 3;
+  s += ch.hp;
+  if (ch.weapon >= 1) s += 1;
+  if (ch.shield >= 1) s += 1;
+  if (ch.view + grade * kGradeView > kViewRating) s += 1;
+  if (ch.speed + grade * kGradeSpeedRating > kSpeedRating) s += 1;
+  return static_cast<int>(std::clamp<long long>(s, 0, kMaxGrade));
+}
+
+// ---------------- identity and key ----------------
+
+std::string Player_Controller::NameLevelText(int level, const std::string& name) {
+  return eng::cat("Lv.", level, "\n", name);
+}
+
+void Player_Controller::ShowNameLevel() {
+  const std::string text = NameLevelText(PlayerLevel, PlayerName);
+  if (TM) TM->text = text;
+  if (TM2) TM2->text = text;
+}
+
+void Player_Controller::SetNameLevel(const std::string& name, int level) {
+  PlayerName = name;
+  PlayerLevel = level;
+  if (Mine)
+    if (GameManager* g = gm()) g->PlayerName = name;
+  if (TM) {
+    TM->transform().setParent(&transform(), true);
+    TM->transform().setLocalPosition({0, 0.9f, 0});
+  }
+  ShowNameLevel();
+}
+
+void Player_Controller::resetLevel(int level) {
+  if (pv) {
+    eng::ValueList& data = pv->instantiationData();
+    if (data.size() < 3) data.resize(3);
+    data[2] = level;
+  }
+  PlayerLevel = level;
+  ShowNameLevel();
+}
+
+void Player_Controller::Key() {
+  if (GameManager* g = gm()) g->setKey(true);
+  Oncekey = false;
+}
+
+void Player_Controller::KeyOnce() {
+  if (GameManager* g = gm()) g->setKey(true);
+  Oncekey = true;
+}
+
+void Player_Controller::useKey() {
+  if (GameManager* g = gm()) g->setKey(false);
+  Oncekey = false;
+}
+
+// ---------------- loop ----------------
+
+eng::Routine Player_Controller::PlayerLoop() {
+  if (Mine) invokeRepeating("SendScale", kScaleReportPeriod, kScaleReportPeriod);
+  while (true) {
+    const float dt = eng::Time::fixedDeltaTime();
+    if (!Mine) {
+      eng::Transform& t = transform();
+      eng::Vec3 s = t.localScale();
+      if (s.y != recivesc) {
+        const float k = std::min(1.0f, dt * kScaleSmoothing);
+        s.x += (recivesc - s.x) * k;
+        s.y += (recivesc - s.y) * k;
+        s.z += (recivesc - s.z) * k;
+        t.setLocalScale(s);
+      }
+    } else {
+      if (!Alive) {
+        DeadWaitTime -= dt;
+        if (DeadWaitTime <= 0) {
+          GameManager* g = gm();
+          // A reusable key goes back into the maze where the player fell; a
+          // one-use key is lost with the player.
+          if (g && g->Key && !Oncekey) {
+            const eng::Vec3 p = transform().position();
+            eng::Transform* holder = nullptr;
+#if PC_HAS_MAZE
+            if (g->MM && g->MM->mh) holder = &g->MM->mh->transform();
+#endif
+            eng::instantiate("Map/Key", {p.x, 0, p.z}, eng::Quat{}, holder);
+          }
+          DeletePlayerSkill();
+          if (auto vm = ViewManager::VM.get()) vm->inMenu();
+          co_await eng::waitSeconds(kDeathRemovalWait);
+          net::destroy(&gameObject());
+          co_return;
+        }
+      } else if (!(gm() && gm()->MazeGoal)) {
+        Playtime += dt;
+        if (GTL) GTL->setText(std::to_string(static_cast<int>(Playtime)));
+      }
+      eng::Vec3 p = transform().position();
+      if (p.y < kFallLimit) {
+        Alive = false;  // a fall: no death sound, animation or ad
+      } else if (p.y > kHeightCeiling) {
+        transform().setPosition({p.x, kHeightCapped, p.z});
+      }
+    }
+    co_await eng::nextFixedStep();
+  }
+}
+
+void Player_Controller::SendScale() {
+  const float s = transform().localScale().y;
+  if (s == sendsc) return;
+  if (pv) pv->rpc("ReciveScale", net::Target::Others, s);
+  sendsc = s;
+}
+
+// ---------------- movement ----------------
+
+void Player_Controller::Control(float x, float y) {
+  if (!Alive) return;
+  const float a = move_speed + add_move_speed;
+  // Poison swaps the stick's axes.
+  const float dx = poison ? y : x;
+  const float dz = poison ? x : y;
+  const eng::Vec3 delta{dx * a, 0, dz * a};
+  if (cc)
+    cc->move(delta);
+  else
+    transform().translate(delta, eng::Space::World);
+  const eng::Vec3 p = transform().position();
+  transform().lookAt({p.x + dx, p.y, p.z + dz});
+  if (AS2 && !AS2->isPlaying()) AS2->play();
+  if (ani) ani->setFloat("Speed", 1);
+}
+
+void Player_Controller::Controld() {
+  if (ani) ani->setFloat("Speed", 0);
+}
+
+// ---------------- damage and death ----------------
+
+void Player_Controller::Hit(int n) {
+  if (!Alive) return;
+#if PC_HAS_COOLTIME
+  if (shield && !shield->Cool) {
+    // The shield takes the hit and starts its cool-down.
+    shield->OnClicked();
+    shield->Sound();
+    return;
+  }
+#endif
+  TakeDamage(n);
+}
+
+void Player_Controller::Hit(int n, net::NetworkView* v) {
+  Hit(n);
+  SendHitReport(v);
+}
+
+void Player_Controller::Maz(net::NetworkView* v) {
+  SendHitReport(v);
+}
+
+void Player_Controller::SendHitReport(net::NetworkView* v) {
+  if (!v || invincibility) return;
+  v->rpc("Hitting", net::Target::All, PlayerName);
+}
+
+void Player_Controller::TakeDamage(int n) {
+  if (invincibility) return;
+  if (AS && aHit) {
+    AS->clip = aHit;
+    AS->play();
+  }
+  if (Particle) Particle->play();
+  if (ani) ani->setBool("Hit", true);
+  GameManager* g = gm();
+  if (g && g->HM && g->HM->HPHit(-n)) Dead();
+}
+
+void Player_Controller::Dead() {
+  if (!Alive) return;
+  invoke("PlayDieSound", 0.5f);
+  invoke("CallDeathAd", 1.0f);
+  Alive = false;
+  if (ani) ani->setBool("Alive", false);
+}
+
+void Player_Controller::PlayDieSound() {
+  if (AS && aDie) {
+    AS->clip = aDie;
+    AS->play();
+  }
+}
+
+void Player_Controller::CallDeathAd() {
+  if (GameManager* g = gm()) g->ScheduleDeathAd();
+}
+
+void Player_Controller::PlayerStartPointWarp() {
+  useKey();
+  transform().setPosition(kStartPoint);
+  DeletePlayerSkill();
+  Playtime = 0;
+}
+
+void Player_Controller::DeletePlayerSkill() {
+  if (PS) {
+    // Only this client's own network objects leave the room; anything else
+    // found under the holder goes from this client only.
+    const std::vector<eng::Transform*> children = PS->transform().children();
+    for (eng::Transform* child : children) {
+      eng::GameObject& obj = child->gameObject();
+      auto* view = obj.getComponent<net::NetworkView>();
+      if (view && view->isMine())
+        net::destroy(&obj);
+      else
+        eng::destroy(&obj);
+    }
+  }
+  if (GameManager* g = gm())
+    if (g->ItemGrid) g->ItemGrid->transform().destroyChildren();
+}
+
+void Player_Controller::HPRegen(int) {
+  GameManager* g = gm();
+  if (g && g->HM) g->HM->HPHit(1);
+}
+
+// ---------------- remote calls ----------------
+
+bool Player_Controller::FromOwner(const char* call) const {
+  const int sender = net::currentMessage().senderActor;
+  if (pv && sender == pv->ownerActor()) return true;
+  eng::logWarning(eng::cat("player: dropped \"", call, "\" on ", gameObject().name(), " from actor ", sender,
+                           ", who does not own it"));
+  return false;
+}
+
+std::string Player_Controller::ChatLine(const std::string& name, const std::string& text) {
+  std::string t = text;
+  std::replace(t.begin(), t.end(), '[', '(');
+  std::replace(t.begin(), t.end(), ']', ')');
+  return "[FFB2D9]" + name + " : [FFFFFF]" + t;
+}
+
+void Player_Controller::Chat(const std::string& text) {
+  if (!FromOwner("Chat")) return;
+  if (CT) CT->addText(text);
+  if (GameManager* g = gm()) g->ChatAdd(ChatLine(PlayerName, text));
+}
+
+void Player_Controller::ReciveScale(float scale) {
+  if (!FromOwner("ReciveScale")) return;
+  if (!std::isfinite(scale)) {
+    eng::logWarning(eng::cat("player: dropped \"ReciveScale\" on ", gameObject().name(), " with scale ", scale));
+    return;
+  }
+  recivesc = scale;
+}
+
+void Player_Controller::BombThrow(eng::Vec3 v) {
+  if (!FromOwner("BombThrow")) return;
+  if (!v.isFinite()) {
+    eng::logWarning(eng::cat("player: dropped \"BombThrow\" on ", gameObject().name(), " at ", v));
+    return;
+  }
+  bombvector = v;
+  // The caster's own copy places its bomb about when the others see it.
+  if (Mine) {
+    GameManager* g = gm();
+    invoke("SpawnBomb", static_cast<float>(g ? g->Ping : 300) * 0.001f);
+  } else {
+    SpawnBomb();
+  }
+}
+
+void Player_Controller::SpawnBomb() {
+  eng::GameObject* bomb = eng::instantiate("Map/Bomb", bombvector, eng::Quat{});
+  if (!bomb) return;
+  if (auto* b = bomb->getComponent<Object_Bomb>()) b->pv = pv;
+  pushUp(*bomb);
+}
+
+void Player_Controller::TrapThrow(eng::Vec3 v) {
+  if (!FromOwner("TrapThrow")) return;
+  if (!v.isFinite()) {
+    eng::logWarning(eng::cat("player: dropped \"TrapThrow\" on ", gameObject().name(), " at ", v));
+    return;
+  }
+  eng::GameObject* trap = eng::instantiate("Map/Object_Trap", v, eng::Quat{});
+  if (!trap) return;
+  if (auto* t = trap->getComponent<Object_Trap>()) t->pv = pv;
+  pushUp(*trap);
+}
+
+void Player_Controller::MushroomThrow(eng::Vec3 v) {
+  if (!FromOwner("MushroomThrow")) return;
+  if (!v.isFinite()) {
+    eng::logWarning(eng::cat("player: dropped \"MushroomThrow\" on ", gameObject().name(), " at ", v));
+    return;
+  }
+  eng::GameObject* mushroom = eng::instantiate("Map/Object_Mushroom", v, eng::Quat{});
+  if (!mushroom) return;
+  if (auto* m = mushroom->getComponent<Object_Mushroom>()) m->pv = pv;
+  pushUp(*mushroom);
+}
+
+void Player_Controller::Gamefinish() {
+  if (pv) pv->rpc("GamefinishAll", net::Target::All, PlayerName);
+}
+
+void Player_Controller::GamefinishAll(const std::string& name) {
+  if (!FromOwner("GamefinishAll")) return;
+  auto vm = ViewManager::VM.get();
+  if (!vm || !vm->AlertText) return;
+  vm->AlertText->addText(name + lang("Playerfinish"), 4.0f);
+  vm->AlertText->addText(lang("HurryUp"), 6.0f);
+}
+
+void Player_Controller::Gatepass(int stage) {
+  if (!FromOwner("Gatepass")) return;
+  if (stage < kFirstGate || stage > kLastGate) {
+    eng::logWarning(eng::cat("player: dropped \"Gatepass\" on ", gameObject().name(), " with stage ", stage));
+    return;
+  }
+  auto vm = ViewManager::VM.get();
+  if (vm && vm->InfoText) vm->InfoText->addText(PlayerName + lang(eng::cat("gate", stage)), 4.0f);
+}
+
+void Player_Controller::Hitting(const std::string& victim) {
+  // Any victim's client reports here; only the attacker's own copy acts.
+  if (!Mine || !Alive || victim == PlayerName) return;
+  if (auto vm = ViewManager::VM.get())
+    if (vm->AlertText2) vm->AlertText2->addTextsp(victim + lang("damage"), kHitAlertSeconds);
+  // While the race runs the hit pays a coin that flies over the local player.
+  GameManager* g = gm();
+  if (!g || g->Wait || !g->PlayerTransform) return;
+#if PC_HAS_GOLD
+  eng::Transform& local = g->PlayerTransform->transform();
+  if (eng::GameObject* coin = eng::instantiate("Map/Gold2", local.position(), eng::Quat{}))
+    if (auto* gold = coin->getComponent<Object_Gold>()) gold->Set(&local);
+#endif
+}

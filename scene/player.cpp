@@ -1,0 +1,220 @@
+// Scene data of the player object: the "Player/Player" template, the grade
+// badges "Player/Grade/0".."8", the player's clips, and the main scene's player
+// objects ("PlayerSkill", "JoystickConnecter", the joystick and the chat input
+// of the game view, the give-up control).
+#include <memory>
+#include <string>
+
+#include "lobby/Skinparts.h"
+#include "match/player/ChatText.h"
+#include "match/player/JoystickConnecter.h"
+#include "match/player/NameViewCamera.h"
+#include "match/player/Player_Controller.h"
+#include "match/player/Player_Position.h"
+#include "platform/engine/engine.h"
+#include "platform/input/joystick.h"
+#include "platform/net/net.h"
+#include "platform/ui/ui.h"
+#include "scene/scene.h"
+
+namespace scene {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec3;
+
+constexpr const char* kHitClip = "PlayerHit";
+constexpr const char* kDieClip = "PlayerDie";
+constexpr const char* kStepClip = "Footstep";
+
+// The player's size in the maze: the rig is about one unit tall.
+constexpr float kPlayerScale = 1.5f;
+
+// Grade badge colours, from the plain grade 0 to the golden grade 8.
+const uint32_t kGradeColor[9] = {0x9AA5B1, 0x7FB77E, 0x4FA3D1, 0x3A6FD8, 0x8E5BD8,
+                                 0xD85BB5, 0xE0593B, 0xF2A541, 0xFFD700};
+
+GameObject* child(GameObject& parent, const char* name, Vec3 local = {}) {
+  auto* o = eng::createObject(name, &parent.transform());
+  o->transform().setLocalPosition(local);
+  return o;
+}
+
+eng::TextMesh* text(GameObject& o, float size, Color color) {
+  auto* t = o.addComponent<eng::TextMesh>();
+  t->characterSize = size;
+  t->color = color;
+  return t;
+}
+
+std::shared_ptr<const eng::AnimatorController> playerAnimations() {
+  static const auto controller = [] {
+    auto c = std::make_shared<eng::AnimatorController>();
+    c->states.push_back({"Hit", "Hit", 0.4f, {}});
+    return c;
+  }();
+  return controller;
+}
+
+void buildPlayer(GameObject& root) {
+  root.setTag("Player");
+  root.transform().setLocalScale({kPlayerScale, kPlayerScale, kPlayerScale});
+
+  auto* view = root.addComponent<net::NetworkView>();
+  auto* cc = root.addComponent<eng::CharacterController>();
+  cc->radius = 0.18f;
+  cc->height = 0.9f;
+  cc->center = {0, 0.45f, 0};
+  auto* ani = root.addComponent<eng::Animator>();
+  ani->controller = playerAnimations();
+  auto* pc = root.addComponent<Player_Controller>();
+  auto* position = root.addComponent<tarvolune::Player_Position>();
+  position->PC = pc;
+  view->observed = position;
+  pc->cc = cc;
+  pc->ani = ani;
+  pc->pv = view;
+
+  // Hit and death sounds, and the footsteps.
+  auto* voice = root.addComponent<eng::AudioSource>();
+  auto* steps = root.addComponent<eng::AudioSource>();
+  steps->clip = eng::AudioClips::find(kStepClip);
+  steps->volume = 0.6f;
+  pc->AS = voice;
+  pc->AS2 = steps;
+  pc->aHit = eng::AudioClips::find(kHitClip);
+  pc->aDie = eng::AudioClips::find(kDieClip);
+
+  GameObject* model = child(root, "Model");
+  pc->sp = buildSkinRig(*model);
+
+  auto* particles = child(root, "HitParticle", {0, 0.5f, 0})->addComponent<eng::ParticleSystem>();
+  particles->duration = 0.4f;
+  particles->color = Color::hex(0xFF5A5A);
+  particles->size = 0.08f;
+  particles->rate = 60;
+  pc->Particle = particles;
+
+  // The name label keeps one world rotation; its shadow sits just behind it.
+  GameObject* name = child(root, "NameLabel", {0, 0.9f, 0});
+  name->addComponent<NameViewCamera>();
+  pc->TM = text(*name, 0.045f, Color::white());
+  GameObject* shadow = child(*name, "NameShadow", {0.01f, -0.01f, 0.01f});
+  pc->TM2 = text(*shadow, 0.045f, Color(0, 0, 0, 0.6f));
+
+  auto* badge = child(root, "RatingBadge", {0, 1.12f, 0})->addComponent<eng::SpriteRenderer>();
+  badge->size = {0.16f, 0.16f};
+  pc->TM3 = badge;
+
+  GameObject* bubble = child(root, "ChatBubble", {0, 1.3f, 0});
+  bubble->addComponent<NameViewCamera>();
+  text(*bubble, 0.05f, Color::white());
+  pc->CT = bubble->addComponent<ChatText>();
+}
+
+// A ring at the player's feet in the grade's colour; grades 4 and up carry a
+// gem over it, grade 8 a second one.
+void buildGradeBadge(GameObject& root, int grade) {
+  const Color c = Color::hex(kGradeColor[grade]);
+  auto* ring = root.addComponent<eng::MeshRenderer>();
+  ring->shape = eng::MeshShape::Torus;
+  ring->size = {0.9f, 0.08f, 0.9f};
+  ring->color = c;
+  if (grade >= 4) {
+    auto* gem = child(root, "Gem", {0, 0.12f, -0.45f})->addComponent<eng::MeshRenderer>();
+    gem->shape = eng::MeshShape::Diamond;
+    gem->size = {0.12f, 0.16f, 0.12f};
+    gem->color = c;
+  }
+  if (grade >= 8) {
+    auto* gem = child(root, "Gem2", {0, 0.12f, 0.45f})->addComponent<eng::MeshRenderer>();
+    gem->shape = eng::MeshShape::Diamond;
+    gem->size = {0.12f, 0.16f, 0.12f};
+    gem->color = c;
+  }
+}
+
+GameObject* uiNode(eng::World& w, const char* name, GameObject* parent, eng::Vec2 pos) {
+  auto* o = w.createObject(name, parent ? &parent->transform() : nullptr);
+  o->transform().setLocalPosition({pos.x, pos.y, 0});
+  return o;
+}
+
+}  // namespace
+
+void registerPlayerData() {
+  eng::AudioClips::add(kHitClip, 0.35f);
+  eng::AudioClips::add(kDieClip, 1.0f);
+  eng::AudioClips::add(kStepClip, 0.3f);
+  eng::Templates::add("Player/Player", buildPlayer);
+  for (int g = 0; g <= Player_Controller::kMaxGrade; ++g)
+    eng::Templates::add("Player/Grade/" + std::to_string(g), [g](GameObject& root) { buildGradeBadge(root, g); });
+}
+
+void buildPlayerObjects(eng::World& w) {
+  if (!w.findIncludingInactive("PlayerSkill")) w.createObject("PlayerSkill");
+  auto* bridge = w.createObject("JoystickConnecter")->addComponent<JoystickConnecter>();
+
+  // The joystick of the game pad panel.
+  if (GameObject* pad = w.findIncludingInactive("GamePad")) {
+    GameObject* stick = uiNode(w, "Joystick", pad, {0, 0});
+    auto* base = stick->addComponent<ui::Sprite>();
+    base->sprite = "JoystickBase";
+    base->size = {180, 180};
+    base->color = Color(1, 1, 1, 0.35f);
+    base->depth = 20;
+    auto* joystick = stick->addComponent<input::Joystick>();
+    joystick->depth = 21;
+    joystick->onMove.push_back({bridge, "Move"});
+    joystick->onMoveEnd.push_back({bridge, "MoveEnd"});
+  } else {
+    eng::logWarning("scene: no GamePad panel for the joystick");
+  }
+
+  // The chat input and the give-up control of the game view.
+  if (GameObject* game = w.findIncludingInactive("Game")) {
+    GameObject* chat = uiNode(w, "ChatInput", game, {0, -335});
+    auto* back = chat->addComponent<ui::Sprite>();
+    back->sprite = "Panel";
+    back->size = {420, 40};
+    back->color = Color(0, 0, 0, 0.45f);
+    back->depth = 20;
+    chat->addComponent<ui::TouchArea>()->size = {420, 40};
+    auto* label = chat->addComponent<ui::Label>();
+    label->size = {400, 36};
+    label->fontSize = 20;
+    label->align = ui::Label::Align::Left;
+    label->singleLine = true;
+    label->depth = 21;
+    auto* input = chat->addComponent<ui::Input>();
+    input->size = {420, 40};
+    input->characterLimit = 40;
+    input->clearOnSubmit = true;
+    input->fontSize = 20;
+    input->depth = 21;
+    input->onSubmit.push_back({bridge, "ChatSend"});
+
+    GameObject* giveUp = uiNode(w, "GiveUp", game, {590, 250});
+    auto* giveUpBack = giveUp->addComponent<ui::Sprite>();
+    giveUpBack->sprite = "Button";
+    giveUpBack->size = {90, 40};
+    giveUpBack->color = Color::hex(0x6b2a2a);
+    giveUpBack->depth = 20;
+    giveUp->addComponent<ui::TouchArea>()->size = {90, 40};
+    auto* button = giveUp->addComponent<ui::Button>();
+    button->size = {90, 40};
+    button->depth = 20;
+    button->onClick.push_back({bridge, "Dead"});
+    auto* caption = giveUp->addComponent<ui::Label>();
+    caption->size = {90, 40};
+    caption->fontSize = 20;
+    caption->depth = 21;
+    caption->setText("X");
+  } else {
+    eng::logWarning("scene: no Game panel for the chat input");
+  }
+}
+
+}  // namespace scene
