@@ -69,6 +69,7 @@ void buildPlayer(GameObject& root) {
   cc->center = {0, 0.45f, 0};
   auto* ani = root.addComponent<eng::Animator>();
   ani->controller = playerAnimations();
+  ani->setBool("Alive", true);
   auto* pc = root.addComponent<Player_Controller>();
   auto* position = root.addComponent<tarvolune::Player_Position>();
   position->PC = pc;
@@ -150,7 +151,8 @@ void registerPlayerData() {
   eng::AudioClips::add(kStepClip, 0.3f);
   eng::Templates::add("Player/Player", buildPlayer);
   for (int g = 0; g <= Player_Controller::kMaxGrade; ++g)
-    eng::Templates::add("Player/Grade/" + std::to_string(g), [g](GameObject& root) { buildGradeBadge(root, g); });
+    eng::Templates::add("Player/Grade/" + std::to_string(g),
+                        [g](GameObject& root) { buildGradeBadge(root, g); });
 }
 
 void buildPlayerObjects(eng::World& w) {

@@ -9,11 +9,11 @@ class ChatText : public eng::Component {
  public:
   static constexpr float kShowSeconds = 5.0f;
 
-  eng::Ref<eng::TextMesh> UL;                 // the bubble text: the object's own 3D text
-  bool view = false;                          // a line is showing and the display routine runs
-  float alerttime = 0;                        // seconds the line still shows
-  eng::Color c{1, 1, 1, 0};                   // hidden
-  eng::Color c2 = eng::Color::white();        // shown
+  eng::Ref<eng::TextMesh> UL;           // the bubble text: the object's own 3D text
+  bool view = false;                    // a line is showing and the display routine runs
+  float alerttime = 0;                  // seconds the line still shows
+  eng::Color c{1, 1, 1, 0};             // hidden
+  eng::Color c2 = eng::Color::white();  // shown
 
   void onStart() override;
   void addText(const std::string& s);

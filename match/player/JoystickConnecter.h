@@ -21,5 +21,6 @@ class JoystickConnecter : public eng::Component {
   // Sent only with a local player, a text that is not empty and holds no "[".
   void ChatSend(const std::string& s);
 
-  ENG_METHODS(JoystickConnecter, ENG_METHOD(Move), ENG_METHOD(MoveEnd), ENG_METHOD(Dead), ENG_METHOD(ChatSend))
+  ENG_METHODS(JoystickConnecter, ENG_METHOD(Move), ENG_METHOD(MoveEnd), ENG_METHOD(Dead),
+              ENG_METHOD(ChatSend))
 };

@@ -43,17 +43,17 @@
 
 namespace {
 
-constexpr float kSpeedPerUnit = 0.075f;   // movement per joystick unit and speed point
-constexpr float kWeaponSpeed = 1.1f;      // a weapon makes the base speed 10 % faster
-constexpr float kGradeSpeed = 0.0018f;    // movement per grade
-constexpr float kGradeView = 0.05f;       // camera height per grade
+constexpr float kSpeedPerUnit = 0.075f;  // movement per joystick unit and speed point
+constexpr float kWeaponSpeed = 1.1f;     // a weapon makes the base speed 10 % faster
+constexpr float kGradeSpeed = 0.0018f;   // movement per grade
+constexpr float kGradeView = 0.05f;      // camera height per grade
 constexpr float kGradeSpeedRating = 0.025f;
-constexpr float kViewRating = 4.6f;       // view above this counts for the rating badge
-constexpr float kSpeedRating = 1.0f;      // speed above this counts for the rating badge
-constexpr float kKidScale = 0.6f;         // skill 10 on a remote copy
+constexpr float kViewRating = 4.6f;   // view above this counts for the rating badge
+constexpr float kSpeedRating = 1.0f;  // speed above this counts for the rating badge
+constexpr float kKidScale = 0.6f;     // skill 10 on a remote copy
 constexpr int kKidSkill = 10;
-constexpr float kScaleSmoothing = 5.0f;   // remote scale: fraction per second of the gap
-constexpr float kThrowUp = 3.0f;          // upward velocity change of a thrown object
+constexpr float kScaleSmoothing = 5.0f;  // remote scale: fraction per second of the gap
+constexpr float kThrowUp = 3.0f;         // upward velocity change of a thrown object
 constexpr float kHitAlertSeconds = 3.3f;
 constexpr int kFirstGate = 1, kLastGate = 7;
 
@@ -97,7 +97,8 @@ void Player_Controller::onStart() {
   static const eng::ValueList kNoData;
   const std::vector<std::string> problems = ReadPlayerSpawn(pv ? pv->instantiationData() : kNoData, spawn);
   for (const std::string& p : problems)
-    eng::logWarning(eng::cat("player ", pv ? pv->viewId() : 0, ": spawn data with ", p, "; valid values stand in"));
+    eng::logWarning(
+        eng::cat("player ", pv ? pv->viewId() : 0, ": spawn data with ", p, "; valid values stand in"));
   const character& ch = spawn.ch;
   if (sp) sp->setSkin(ch.head, ch.hair, ch.acc, ch.chest, ch.body, ch.arm, ch.leg, ch.weapon, ch.shield);
 
@@ -417,7 +418,8 @@ void Player_Controller::Chat(const std::string& text) {
 void Player_Controller::ReciveScale(float scale) {
   if (!FromOwner("ReciveScale")) return;
   if (!std::isfinite(scale)) {
-    eng::logWarning(eng::cat("player: dropped \"ReciveScale\" on ", gameObject().name(), " with scale ", scale));
+    eng::logWarning(
+        eng::cat("player: dropped \"ReciveScale\" on ", gameObject().name(), " with scale ", scale));
     return;
   }
   recivesc = scale;

@@ -59,7 +59,8 @@ void Player_Position::onFixedUpdate() {
   const float dt = eng::Time::fixedDeltaTime();
   eng::Transform& t = transform();
 
-  t.setRotation(eng::rotateTowards(t.rotation(), eng::Quat::euler(recivex, recivey, recivez), kTurnSpeed * dt));
+  t.setRotation(
+      eng::rotateTowards(t.rotation(), eng::Quat::euler(recivex, recivey, recivez), kTurnSpeed * dt));
 
   const eng::Vec3 sc = t.localScale();
   if (scale != sc.x) t.setLocalScale(eng::moveTowards(sc, {scale, scale, scale}, kScaleSpeed * dt));

@@ -35,7 +35,9 @@ class Player_Position : public eng::Component, public net::StreamObserver {
   float sendRateOnSerialize = 10;
 
   void SerializeView(net::Stream& stream, const net::MessageInfo& info);
-  void serializeView(net::Stream& stream, const net::MessageInfo& info) override { SerializeView(stream, info); }
+  void serializeView(net::Stream& stream, const net::MessageInfo& info) override {
+    SerializeView(stream, info);
+  }
 
   // The value rounded to 2 decimal places, through its two-decimal text.
   static float Round2(float v);

@@ -1,5 +1,5 @@
-// A poisonous mushroom thrown by a player: it poisons the player who touches it and reports it to the thrower on pv.
-// Every client makes its own local copy when it receives the throw call.
+// A poisonous mushroom thrown by a player: it poisons the player who touches it and reports it to the thrower
+// on pv. Every client makes its own local copy when it receives the throw call.
 //
 // Its behaviour comes with the world objects' own code.
 #pragma once

@@ -1,5 +1,5 @@
-// A trap thrown by a player: it roots the player who steps into it and reports the catch to the thrower on pv.
-// Every client makes its own local copy when it receives the throw call.
+// A trap thrown by a player: it roots the player who steps into it and reports the catch to the thrower on
+// pv. Every client makes its own local copy when it receives the throw call.
 //
 // Its behaviour comes with the world objects' own code.
 #pragma once
