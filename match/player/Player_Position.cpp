@@ -21,8 +21,10 @@ int Player_Position::Heading(const eng::Quat& rotation) {
 }
 
 void Player_Position::onStart() {
-  // A new remote copy stays where it was made until the first record arrives.
+  // A new remote copy stays where and as large as it was made until the first
+  // record arrives.
   m_NetworkPosition = transform().position();
+  scale = transform().localScale().x;
 }
 
 void Player_Position::SerializeView(net::Stream& stream, const net::MessageInfo& info) {

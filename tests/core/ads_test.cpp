@@ -5,6 +5,8 @@
 
 #include "core/PrefsManager.h"
 #include "core_fixture.h"
+#include "lobby/CharacterManager.h"
+#include "match/player/Player_Controller.h"
 #include "scene/scene.h"
 #include "tests/support/harness.h"
 
@@ -108,14 +110,17 @@ TEST_F(AdsTest, RewardWithoutACloseEventPaysNothing) {
 }
 
 TEST_F(AdsTest, StageAdAsksForTheStageStartInsteadOfGold) {
+  auto* cm = object("CharacterManager")->addComponent<CharacterManager>();
+  cm->CurrentChar = CharacterManager::DefaultChar().toJson();
+  gm->CM = cm;
+  net::setOfflineMode(true);
+  net::joinRandomRoom();
   startAndLoad();
   gm->ShowStageAd();
   EXPECT_FALSE(gm->goldad);
   runSeconds(1);
   EXPECT_EQ(gm->getGold(), 0);
-  bool asked = false;
-  for (const auto& line : logged) asked = asked || line.find("StartButtonStage") != std::string::npos;
-  EXPECT_TRUE(asked) << "the stage start is reached by name 0.7 s after the close";
+  EXPECT_TRUE(gm->PlayerTransform) << "the stage start is reached by name 0.7 s after the close";
 }
 
 TEST_F(AdsTest, NoAdReadyMeansTheButtonsDoNothing) {

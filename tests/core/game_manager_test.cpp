@@ -3,6 +3,7 @@
 
 #include "core/PrefsManager.h"
 #include "core_fixture.h"
+#include "lobby/character.h"
 #include "match/player/Player_Controller.h"
 #include "scene/scene.h"
 
@@ -33,10 +34,10 @@ class GMTest : public coretest::CoreTest {
   Player_Controller* addPlayer(const char* name, int level, eng::Vec3 at) {
     auto* o = object(name, players);
     o->transform().setPosition(at);
-    auto* pc = o->addComponent<Player_Controller>();
-    pc->PlayerName = name;
-    pc->PlayerLevel = level;
-    return pc;
+    // A copy made from another client's spawn data: name, record, level.
+    auto* view = o->addComponent<net::NetworkView>();
+    view->bind(0, 0, {std::string(name), character{}.toJson(), level});
+    return o->addComponent<Player_Controller>();
   }
 
   ViewManager* views = nullptr;

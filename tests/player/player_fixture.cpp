@@ -1,6 +1,7 @@
 #include "tests/player/player_fixture.h"
 
 #include "core/Profile.h"
+#include "lobby/ServerManager.h"
 #include "match/world/Object_Bomb.h"
 #include "match/world/Object_Mushroom.h"
 #include "match/world/Object_Trap.h"
@@ -30,20 +31,28 @@ void ensureWorldObjectTemplates() {
   addThrown<Object_Mushroom>("Map/Object_Mushroom");
 }
 
-GameManager* startMainScene(eng::World& w, const character& selected) {
+GameManager* startMainScene(eng::World& w, bool offline) {
+  // The lobby's own start-up logs in and enters the room: single-player, or
+  // the channel every client of a test room asks for.
+  if (offline) {
+    store::Prefs::setInt("ServerSelect", ServerManager::kOfflineServer);
+  } else {
+    store::Prefs::setString("Channel", kRoomName);
+    store::Prefs::setInt("Channelvis", 0);
+  }
   w.loadSceneNow(1);
   GameManager* gm = gameManager();
-  if (!gm) return nullptr;
-  auto* cm = w.createObject("CharacterManager")->addComponent<CharacterManager>();
-  cm->CurrentChar = selected.toJson();
-  gm->CM = cm;
-  gm->gameObject().setActive(true);
-  if (gm->GoldM) gm->GoldM->gameObject().setActive(true);
-  // The player tests run without a race: the flag keeps the master's tick from
-  // generating a maze around them.
-  gm->GameStart = true;
-  if (ViewManager::VM) ViewManager::VM->inMenu();
+  // The player tests run without a race: the flag, held in every frame (the
+  // login view clears it), keeps the master's tick from generating a maze.
+  eng::Ref<GameManager> ref(gm);
+  w.addFrameHook([ref] {
+    if (ref) ref->GameStart = true;
+  });
   return gm;
+}
+
+bool inRoom() {
+  return net::inRoom() && ServerManager::SM && ServerManager::SM->Connected && GameManager::GM;
 }
 
 void OfflineGame::SetUp() {
@@ -55,12 +64,11 @@ void OfflineGame::SetUp() {
   net::configure(world, net::ClientConfig{});
   scene::registerAll();
   ensureWorldObjectTemplates();
-  gm = startMainScene(world, makeCharacter({}));
+  gm = startMainScene(world, true);
   ASSERT_NE(gm, nullptr);
-  net::setOfflineMode(true);
-  net::joinRandomRoom();
-  step();
-  ASSERT_TRUE(net::inRoom());
+  for (int i = 0; i < 300 && !inRoom(); ++i) step();
+  ASSERT_TRUE(inRoom());
+  ASSERT_TRUE(gm->CM);
 }
 
 Player_Controller* OfflineGame::spawn(const character& c) {
@@ -83,20 +91,19 @@ harness::Options roomOptions(int n) {
   o.setUp = [](eng::World& w, int) {
     scene::registerAll();
     ensureWorldObjectTemplates();
-    startMainScene(w, makeCharacter({}));
+    startMainScene(w, false);
   };
   return o;
 }
 }  // namespace
 
 Room::Room(int n) : h(roomOptions(n)) {
-  const net::ConnectSettings s = h.connectSettings();
-  h.each([&](int) { net::connect(s, eng::device().version); });
-  if (!h.runUntil([&] { return h.all([] { return net::connected(); }); })) ADD_FAILURE() << "no connection";
-  h.in(0, [] { net::createRoom("players", net::RoomOptions{}); });
-  if (!h.runUntil([&] { return h.in(0, [] { return net::inRoom(); }); })) ADD_FAILURE() << "no room";
-  for (int i = 1; i < n; ++i) h.in(i, [] { net::joinOrCreateRoom("players", net::RoomOptions{}); });
-  if (!h.runUntil([&] { return h.all([] { return net::inRoom(); }); })) ADD_FAILURE() << "not all in the room";
+  const bool together = h.runUntil([&] {
+    return h.all([n] {
+      return inRoom() && net::currentRoom()->name == kRoomName && net::currentRoom()->playerCount == n;
+    });
+  });
+  if (!together) ADD_FAILURE() << "the clients did not meet in the room";
 }
 
 Player_Controller* Room::spawn(int i, const character& c) {

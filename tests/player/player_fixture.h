@@ -67,7 +67,8 @@ inline std::vector<Player_Controller*> players() {
   eng::GameObject* holder = eng::World::current().findIncludingInactive("PlayerManager");
   if (!holder) return out;
   for (eng::Transform* t : holder->transform().children())
-    if (auto* pc = t->gameObject().getComponent<Player_Controller>(); pc && !t->gameObject().destroyRequested())
+    if (auto* pc = t->gameObject().getComponent<Player_Controller>();
+        pc && !t->gameObject().destroyRequested())
       out.push_back(pc);
   return out;
 }
@@ -90,13 +91,28 @@ inline bool contains(const std::vector<std::string>& texts, const std::string& p
   return false;
 }
 
+// Every component of a type in the current world (destroyed ones left out).
+template <class T>
+std::vector<T*> allOf() {
+  std::vector<T*> out;
+  for (eng::GameObject* r : eng::World::current().roots())
+    for (T* c : r->getComponentsInChildren<T>(true))
+      if (!c->gameObject().destroyRequested()) out.push_back(c);
+  return out;
+}
+
 // Templates that the world objects' scene data will provide; the tests bring
 // plain ones when those are not registered yet.
 void ensureWorldObjectTemplates();
 
-// Brings up the main scene in the current world as the login does: game
-// manager, gold label and a roster with the given character selected.
-GameManager* startMainScene(eng::World& w, const character& selected);
+// The room every client of a test room meets in.
+inline constexpr const char* kRoomName = "players";
+
+// Loads the main scene in the current world, set to play single-player or to
+// join the test room; its lobby logs in and enters the room by itself.
+GameManager* startMainScene(eng::World& w, bool offline);
+// Logged in and in the room.
+bool inRoom();
 
 class OfflineGame : public ::testing::Test {
  protected:
@@ -117,8 +133,7 @@ class OfflineGame : public ::testing::Test {
   GameManager* gm = nullptr;
 };
 
-// A room of n clients on the in-process network, each running the main scene
-// offline-free: all connect, client 0 makes the room, the others join it.
+// A room of n clients on the in-process network, each running the main scene.
 class Room {
  public:
   explicit Room(int n);

@@ -66,7 +66,8 @@ TEST_F(PlayerStart, OwnerTakesStatsCameraJoystickAndLabelsFromTheRecord) {
 
   int badges = 0;
   for (eng::Transform* t : pc->transform().children())
-    if (t->localScale() == eng::Vec3(0.5f, 0.5f, 0.5f) && t->localPosition() == eng::Vec3(0, 0.2f, 0)) ++badges;
+    if (t->localScale() == eng::Vec3(0.5f, 0.5f, 0.5f) && t->localPosition() == eng::Vec3(0, 0.2f, 0))
+      ++badges;
   EXPECT_EQ(badges, 1) << "one grade badge at the feet";
   EXPECT_TRUE(pc->isInvoking("SendScale"));
 }
@@ -102,7 +103,11 @@ TEST_F(PlayerStart, SpawnDataFromAnotherClientIsCheckedBeforeUse) {
   const std::vector<Case> cases = {
       {"no items at all", {}, 0, 1, "no name"},
       {"items of the wrong types", {1.5f, 7, std::string("x")}, 0, 1, "no character record"},
-      {"a record that does not parse", {std::string("a"), std::string("{\"hp\":"), 3}, 0, 1, "does not parse"},
+      {"a record that does not parse",
+       {std::string("a"), std::string("{\"hp\":"), 3},
+       0,
+       1,
+       "does not parse"},
       {"a record of the wrong kind", {std::string("a"), std::string("[1,2]"), 3}, 0, 1, "does not parse"},
       {"grade above 8 (and its extra point)", {std::string("a"), recordWith(12, 2), 3}, 8, 3, "grade 12"},
       {"negative grade and hit points", {std::string("a"), recordWith(-3, -100), 3}, 0, 1, "grade -3"},
@@ -125,7 +130,8 @@ TEST_F(PlayerStart, SpawnDataFromAnotherClientIsCheckedBeforeUse) {
     std::vector<std::string> badges;
     for (eng::Transform* t : pc->transform().children())
       if (t->localPosition() == eng::Vec3(0, 0.2f, 0)) badges.push_back(t->gameObject().name());
-    EXPECT_EQ(badges, std::vector<std::string>{std::to_string(c.grade)}) << "the grade badge template by name";
+    EXPECT_EQ(badges, std::vector<std::string>{std::to_string(c.grade)})
+        << "the grade badge template by name";
     net::destroy(obj);
     step();
   }

@@ -1,7 +1,7 @@
 // The camera and the name view, the joystick bridge and the chat bubble.
-#include "platform/input/joystick.h"
 #include "match/player/ChatText.h"
 #include "match/player/NameViewCamera.h"
+#include "platform/input/joystick.h"
 #include "tests/player/player_fixture.h"
 
 namespace {
@@ -108,24 +108,27 @@ class PlayerChat : public OfflineGame {
     chat = gm->ChatList.get();
     ASSERT_TRUE(chat && chat->gameObject().activeInHierarchy());
   }
-  void send(const std::string& s) { world.find("JoystickConnecter")->getComponent<JoystickConnecter>()->ChatSend(s); }
+  void send(const std::string& s) {
+    world.find("JoystickConnecter")->getComponent<JoystickConnecter>()->ChatSend(s);
+  }
   const eng::TextMesh& bubble() const { return *pc->CT->UL; }
   Player_Controller* pc = nullptr;
   ui::TextList* chat = nullptr;
 };
 
 TEST_F(PlayerChat, LinesGoToTheBubbleAsTypedAndToTheListWithoutBrackets) {
+  const size_t before = chat->lines().size();  // room notices
   EXPECT_EQ(bubble().text, " ");
   send("");
   send("colour [ff0000]me");
-  EXPECT_TRUE(chat->lines().empty());
+  EXPECT_EQ(chat->lines().size(), before);
   EXPECT_FALSE(pc->CT->view);
 
   send("smile :]");
   EXPECT_EQ(bubble().text, "smile :]");
   EXPECT_EQ(bubble().color.a, 1.0f);
-  ASSERT_EQ(chat->lines().size(), 1u);
-  EXPECT_EQ(chat->lines()[0], "[FFB2D9]" + pc->PlayerName + " : [FFFFFF]smile :)");
+  ASSERT_EQ(chat->lines().size(), before + 1);
+  EXPECT_EQ(chat->lines().back(), "[FFB2D9]" + pc->PlayerName + " : [FFFFFF]smile :)");
 }
 
 TEST_F(PlayerChat, TheBubbleHidesFiveSecondsAfterTheLastLine) {
