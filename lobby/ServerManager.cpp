@@ -5,18 +5,11 @@
 #include "core/PrefsManager.h"
 #include "core/UI_AlertText.h"
 #include "core/ViewManager.h"
+#include "match/maze/MazeManager.h"
 #include "platform/settings/settings.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/ui.h"
 
-// The maze manager's header arrives with the maze code; until then there is no
-// maze to clear.
-#if __has_include("match/maze/MazeManager.h")
-#include "match/maze/MazeManager.h"
-#define LOBBY_HAS_MAZE 1
-#else
-#define LOBBY_HAS_MAZE 0
-#endif
 
 using store::Prefs;
 using store::SecurePrefs;
@@ -188,9 +181,7 @@ void ServerManager::ServerSelect(int i) {
   offline = false;
   if (GameManager::GM) {
     GameManager::GM->Master = false;
-#if LOBBY_HAS_MAZE
     if (GameManager::GM->MM) GameManager::GM->MM->ClearMaze();
-#endif
   }
   ConnectInUpdate = false;
   if (ViewManager::VM) ViewManager::VM->inLogin();
