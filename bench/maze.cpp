@@ -1,7 +1,8 @@
 // Maze figures on the largest stage sizes: generating the map code (without the
 // network step), reading it, building it with empty and with full block pools,
-// and resetting it. Run: build/default/bench/bench_maze --benchmark_repetitions=9
-// --benchmark_report_aggregates_only=true and read the medians.
+// and resetting it; and what the frames around a build cost. Run:
+//   build/default/bench/bench_maze --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// and read the medians.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -110,8 +111,10 @@ void BM_BuildMazeEmptyPools(benchmark::State& state) {
 void BM_BuildMazeFullPools(benchmark::State& state) {
   buildMaze(state, true);
 }
-BENCHMARK(BM_BuildMazeEmptyPools)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildMazeFullPools)->Unit(benchmark::kMillisecond);
+// Each iteration resets and rebuilds untimed around the timed part: a fixed count keeps the run short.
+constexpr int kRounds = 40;
+BENCHMARK(BM_BuildMazeEmptyPools)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildMazeFullPools)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
 // The frame after a build: the starts of every new component.
 void BM_FrameAfterBuild(benchmark::State& state) {
@@ -126,7 +129,17 @@ void BM_FrameAfterBuild(benchmark::State& state) {
     w.world.frame(0.02f);
   }
 }
-BENCHMARK(BM_FrameAfterBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameAfterBuild)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+
+// A frame of a client with the largest maze standing and nothing else happening.
+void BM_FrameWithMaze(benchmark::State& state) {
+  MazeWorld w(false);
+  w.mm->mapcode = w.mm->GenerateStages();
+  w.mm->BuildMaze();
+  for (int i = 0; i < 10; ++i) w.world.frame(1.0f / 60);
+  for (auto _ : state) w.world.frame(1.0f / 60);
+}
+BENCHMARK(BM_FrameWithMaze)->Unit(benchmark::kMillisecond);
 
 // Reset alone, and Reset with the end of its frame (where the old maze's objects go).
 void reset(benchmark::State& state, bool withFrame) {
@@ -150,8 +163,8 @@ void BM_Reset(benchmark::State& state) {
 void BM_ResetAndItsFrame(benchmark::State& state) {
   reset(state, true);
 }
-BENCHMARK(BM_Reset)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResetAndItsFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reset)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResetAndItsFrame)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -81,6 +81,13 @@ void MazeManager::buildMaze(const maze::MapCode& code) {
     const int stageNumber = static_cast<int>(n) + 1;
     eng::GameObject* holder = world.createObject(eng::cat("Map", n), &mh->transform());
     Holder[n] = holder;
+    // A holder standing at the world origin unturned and unscaled (as the maze
+    // holder does) takes its blocks without recomputing their world placement.
+    const eng::Transform& ht = holder->transform();
+    plainHolder_ =
+        ht.position() == eng::Vec3{} && ht.rotation() == eng::Quat{} && ht.lossyScale() == eng::Vec3::one()
+            ? holder
+            : nullptr;
 
     for (int r = 0; r < stage.rows; ++r) {
       for (int c = 0; c < stage.cols; ++c) {
@@ -166,7 +173,7 @@ eng::GameObject* MazeManager::PlaceWallBlock(const maze::MapStage& grid, int r, 
   }
   if (!block) return nullptr;
   block->setStatic(isStatic);
-  block->transform().setParent(&holder.transform());
+  block->transform().setParent(&holder.transform(), &holder != plainHolder_);
   return block;
 }
 

@@ -125,4 +125,6 @@ class MazeManager : public eng::Component {
   void findReferences();
   eng::GameObject* takeFromPool(eng::GameObject* pool, float x, float z);
   eng::GameObject* stagePool(int stage) const;
+
+  eng::GameObject* plainHolder_ = nullptr;  // the stage holder being built, when it adds no placement
 };

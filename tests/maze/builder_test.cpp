@@ -303,3 +303,20 @@ TEST_F(MazeBuilder, MapCodeFromAnotherClientIsCheckedBeforeReset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyBoxSetting, TakesTheSpareKeyDelayOfItsStage) {
+  eng::World world{eng::WorldConfig{"keybox", 0.02f, 1.0f / 3, 3, false}};
+  eng::World::Scope scope{world};
+  const std::vector<std::pair<int, float>> cases{{0, 100},  {1, 200},  {2, 400},  {3, 700},  {4, 1000},
+                                                 {5, 1400}, {6, 2000}, {7, 2500}, {8, 1000}, {-1, 1000}};
+  for (auto [n, delay] : cases) {
+    auto* box = world.createObject("KeyBox")->addComponent<Object_KeyBox>();
+    box->Setting(n);
+    EXPECT_FLOAT_EQ(box->deletetime, delay) << "stage index " << n;
+    EXPECT_TRUE(box->delete_);
+  }
+}
+
+}  // namespace
