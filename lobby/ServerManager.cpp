@@ -10,7 +10,6 @@
 #include "platform/store/prefs.h"
 #include "platform/ui/ui.h"
 
-
 using store::Prefs;
 using store::SecurePrefs;
 
