@@ -456,7 +456,12 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
     helloSent_ = false;
     held_.clear();
     phase_ = Phase::Connecting;
-    if (!conn_) connectFailed(kCauseTimeout, eng::cat("cannot use the address of region ", r.code));
+    if (!conn_) {
+      logWarning(eng::cat("connecting failed: cannot use the address of region ", r.code));
+      phase_ = Phase::Idle;
+      region_.clear();
+      queueReport("OnConnectionFail", kCauseTimeout);
+    }
   }
 
   void pumpPings() {

@@ -192,3 +192,35 @@ TEST_F(OfflineTest, ReportsReachEveryActiveComponentWithTheMethodOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+class FailProbe : public eng::Component {
+ public:
+  int cause = 0;
+  void OnConnectionFail(int c) { cause = c; }
+  ENG_METHODS(FailProbe, ENG_METHOD(OnConnectionFail))
+};
+
+TEST(NetConnect, AnUnusableRegionAddressOrUnknownRegionFailsOnTheNextFrame) {
+  struct Case {
+    std::string region;
+    int cause;
+  };
+  for (const Case& c : {Case{"eu", net::kCauseTimeout}, Case{"xx", net::kCauseInvalidRegion}}) {
+    eng::World world(eng::WorldConfig{"bad", 0.02f, 1.0f / 3, 3, false});
+    eng::World::Scope scope(world);
+    net::ClientConfig cfg;
+    cfg.regions = {net::Region{"eu", "no port here"}};
+    net::configure(world, cfg);
+    auto* probe = world.createObject("probe")->addComponent<FailProbe>();
+    net::connect(net::ConnectSettings{net::HostType::FixedRegion, c.region, "id"}, "1.1");
+    EXPECT_EQ(probe->cause, 0) << "not inside the call";
+    EXPECT_FALSE(net::connected());
+    world.frame(0.02f);
+    EXPECT_EQ(probe->cause, c.cause) << c.region;
+    EXPECT_FALSE(net::connecting());
+  }
+}
+
+}  // namespace
