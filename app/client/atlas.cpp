@@ -1,0 +1,184 @@
+#include "app/client/atlas.h"
+
+#include <algorithm>
+
+#include "platform/engine/world.h"
+
+namespace client {
+
+// ---- surface textures ----
+
+SurfaceTextures::~SurfaceTextures() {
+  if (texture_ && gl::DeleteTextures) gl::DeleteTextures(1, &texture_);
+}
+
+bool SurfaceTextures::init() {
+  images_.push_back(surfaceTexture(""));
+  byName_[""] = 0;
+  allocate(16);
+  return texture_ != 0;
+}
+
+void SurfaceTextures::allocate(int layers) {
+  if (texture_) gl::DeleteTextures(1, &texture_);
+  gl::GenTextures(1, &texture_);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, texture_);
+  gl::TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  capacity_ = layers;
+  for (size_t i = 0; i < images_.size(); ++i) upload(static_cast<int>(i), images_[i]);
+}
+
+void SurfaceTextures::upload(int layer, const Image& img) {
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, texture_);
+  gl::TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, img.width, img.height, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                    img.rgba.data());
+  gl::GenerateMipmap(GL_TEXTURE_2D_ARRAY);
+}
+
+float SurfaceTextures::layer(std::string_view name) {
+  auto it = byName_.find(std::string(name));
+  if (it != byName_.end()) return static_cast<float>(it->second);
+  int index = static_cast<int>(images_.size());
+  images_.push_back(surfaceTexture(name));
+  byName_.emplace(std::string(name), index);
+  if (index >= capacity_) allocate(capacity_ * 2);
+  else upload(index, images_.back());
+  return static_cast<float>(index);
+}
+
+// ---- 2D atlas ----
+
+Atlas2D::~Atlas2D() {
+  if (texture_ && gl::DeleteTextures) gl::DeleteTextures(1, &texture_);
+}
+
+bool Atlas2D::init(Fonts* fonts) {
+  fonts_ = fonts;
+  gl::GenTextures(1, &texture_);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, texture_);
+  gl::TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kPage, kPage, kPages, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // Clear every page once so that recycled space never shows old pixels.
+  std::vector<uint8_t> zero(static_cast<size_t>(kPage) * kPage * 4, 0);
+  for (int p = 0; p < kPages; ++p)
+    gl::TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, p, kPage, kPage, 1, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+  return texture_ != 0;
+}
+
+void Atlas2D::upload(int page, int x, int y, int w, int h, const uint8_t* rgba) {
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, texture_);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, x, y, page, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+const AtlasRect& Atlas2D::sprite(std::string_view name) {
+  auto it = sprites_.find(std::string(name));
+  if (it != sprites_.end()) return it->second;
+  const int perRow = kPage / kCell, perPage = perRow * perRow;
+  int index = static_cast<int>(sprites_.size());
+  if (index >= perPage * kSpritePages) {
+    // Out of room: the name shares the plain box's picture.
+    return sprites_.count("ui:box") ? sprites_["ui:box"] : sprites_.begin()->second;
+  }
+  int page = index / perPage, slot = index % perPage;
+  int cx = (slot % perRow) * kCell, cy = (slot / perRow) * kCell;
+  Image img = spritePicture(name);
+  // Pad by two pixels of the picture's own edge so filtering never reads a neighbour.
+  scratch_.assign(static_cast<size_t>(kCell) * kCell * 4, 0);
+  for (int y = 0; y < kCell; ++y)
+    for (int x = 0; x < kCell; ++x) {
+      int sx = std::clamp(x - 2, 0, img.width - 1), sy = std::clamp(y - 2, 0, img.height - 1);
+      std::copy_n(img.px(sx, sy), 4, &scratch_[(static_cast<size_t>(y) * kCell + x) * 4]);
+    }
+  upload(page, cx, cy, kCell, kCell, scratch_.data());
+  AtlasRect r;
+  r.u0 = (cx + 2.0f) / kPage;
+  r.v0 = (cy + 2.0f) / kPage;
+  r.u1 = (cx + 2.0f + img.width) / kPage;
+  r.v1 = (cy + 2.0f + img.height) / kPage;
+  r.layer = static_cast<float>(page);
+  r.width = img.width;
+  r.height = img.height;
+  return sprites_.emplace(std::string(name), r).first->second;
+}
+
+bool Atlas2D::place(int page, int w, int h, int& x, int& y) {
+  TextPage& p = pages_[page];
+  for (Shelf& s : p.shelves) {
+    if (h <= s.height && h * 4 >= s.height * 3 && s.x + w <= kPage) {
+      x = s.x;
+      y = s.y;
+      s.x += w + 1;
+      return true;
+    }
+  }
+  int shelfH = h + 2;
+  if (p.nextY + shelfH > kPage || w > kPage) return false;
+  p.shelves.push_back({p.nextY, shelfH, w + 1});
+  x = 0;
+  y = p.nextY;
+  p.nextY += shelfH;
+  return true;
+}
+
+void Atlas2D::recyclePage(int page) {
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (it->second.page == page) it = texts_.erase(it);
+    else ++it;
+  }
+  pages_[page] = TextPage{};
+  std::vector<uint8_t> zero(static_cast<size_t>(kPage) * kPage * 4, 0);
+  upload(page, 0, 0, kPage, kPage, zero.data());
+}
+
+const AtlasRect* Atlas2D::text(Face face, std::string_view s, int px) {
+  if (s.empty() || !fonts_ || !fonts_->isOpen()) return nullptr;
+  std::string key;
+  key.reserve(s.size() + 8);
+  key.append(1, static_cast<char>('0' + static_cast<int>(face))).append(std::to_string(px)).append(1, '|').append(s);
+  auto it = texts_.find(key);
+  if (it != texts_.end()) return &it->second.rect;
+  TextBitmap bmp = fonts_->render(face, s, px);
+  if (bmp.width <= 0 || bmp.height <= 0) return nullptr;
+  int w = std::min(bmp.width, kPage - 2), h = std::min(bmp.height, kPage - 2);
+  int x = 0, y = 0;
+  bool placed = place(currentTextPage_, w, h, x, y);
+  for (int tries = 0; !placed && tries < kPages - kSpritePages; ++tries) {
+    currentTextPage_ = currentTextPage_ + 1 < kPages ? currentTextPage_ + 1 : kSpritePages;
+    if (currentTextPage_ == nextRecycle_) {
+      recyclePage(currentTextPage_);
+      nextRecycle_ = nextRecycle_ + 1 < kPages ? nextRecycle_ + 1 : kSpritePages;
+    }
+    placed = place(currentTextPage_, w, h, x, y);
+  }
+  if (!placed) return nullptr;
+  scratch_.resize(static_cast<size_t>(w) * h * 4);
+  for (int yy = 0; yy < h; ++yy)
+    for (int xx = 0; xx < w; ++xx) {
+      uint8_t a = bmp.alpha[static_cast<size_t>(yy) * bmp.width + xx];
+      uint8_t* p = &scratch_[(static_cast<size_t>(yy) * w + xx) * 4];
+      p[0] = p[1] = p[2] = p[3] = a;  // white, premultiplied
+    }
+  upload(currentTextPage_, x, y, w, h, scratch_.data());
+  TextEntry e;
+  e.page = currentTextPage_;
+  e.rect.u0 = static_cast<float>(x) / kPage;
+  e.rect.v0 = static_cast<float>(y) / kPage;
+  e.rect.u1 = static_cast<float>(x + w) / kPage;
+  e.rect.v1 = static_cast<float>(y + h) / kPage;
+  e.rect.layer = static_cast<float>(currentTextPage_);
+  e.rect.width = w;
+  e.rect.height = h;
+  e.rect.ascent = bmp.ascent;
+  return &texts_.emplace(std::move(key), e).first->second.rect;
+}
+
+}  // namespace client

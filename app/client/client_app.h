@@ -1,0 +1,60 @@
+// The windowed client's host: window and GL context, the frame loop, input,
+// sound and drawing around one eng::World.
+//
+// A frame: SDL events and scripted input reach the input state, the world runs
+// its frame, one walk of the scene feeds the renderer, the UI pass and the
+// mixer, and the picture is shown. The frame rate is capped at the rate the
+// game asks for (Device::targetFrameRate). With `frames` set the loop runs that
+// many frames on a fixed 1/60 s clock without waiting (tests, benchmarks).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/client/renderer.h"
+#include "platform/engine/engine.h"
+
+namespace client {
+
+struct ClientOptions {
+  int width = 1280, height = 720;
+  long frames = -1;        // run this many frames, then stop (-1: until closed)
+  std::string screenshot;  // written after the last frame
+  std::string script;      // scripted input (see script.h)
+  std::string settings;    // settings file override
+  std::string dataDir;     // stored preferences override
+  bool gles = false;       // ask for OpenGL ES 3 first
+  bool hidden = false;     // no visible window (tests under a virtual display)
+  bool printStats = false; // a line of figures every second
+  // Builds the scene instead of the game's scenes (tests of the renderer).
+  std::function<void(eng::World&)> buildScene;
+  // Runs after each frame (tests inspect the world between frames).
+  std::function<void(eng::World&, long frame)> afterFrame;
+};
+
+struct FrameTimes {
+  double gameMs = 0;    // the world's frame (input, fixed steps, callbacks)
+  double drawMs = 0;    // scene walk, UI pass and GL submission, main thread CPU
+  double cpuMs = 0;     // main thread CPU time of the whole frame
+  int drawCalls = 0;
+};
+
+struct ClientResult {
+  int exitCode = 0;
+  long frames = 0;
+  int glErrors = 0;
+  std::string error;
+  std::vector<FrameTimes> times;  // per frame (when `frames` is set)
+  RenderStats lastStats;
+  std::string renderer;           // GL_RENDERER text
+};
+
+ClientResult runClient(const ClientOptions& options);
+
+// Parses the program's command line into options; false with a message on error.
+bool parseClientArgs(int argc, char** argv, ClientOptions& out, std::string* error);
+extern const char* const kClientUsage;
+
+}  // namespace client

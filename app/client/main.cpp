@@ -1,0 +1,22 @@
+// mazerace: the windowed game client.
+#include <iostream>
+
+#include "app/client/client_app.h"
+
+int main(int argc, char** argv) {
+  client::ClientOptions options;
+  std::string error;
+  if (!client::parseClientArgs(argc, argv, options, &error)) {
+    std::cerr << "mazerace: " << error << "\n" << client::kClientUsage;
+    return 2;
+  }
+  client::ClientResult r = client::runClient(options);
+  if (options.frames > 0) {
+    std::cout << "mazerace: " << r.frames << " frames, " << r.glErrors << " GL errors, " << r.lastStats.drawCalls
+              << " draw calls in the last frame (" << r.renderer << ")";
+    if (!options.screenshot.empty()) std::cout << ", screenshot " << options.screenshot;
+    std::cout << "\n";
+  }
+  if (r.exitCode != 0) return r.exitCode;
+  return r.glErrors > 0 ? 3 : 0;
+}

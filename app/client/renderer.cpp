@@ -1,0 +1,759 @@
+#include "app/client/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/engine/world.h"
+
+namespace client {
+
+namespace {
+
+// Attribute locations shared by the programs.
+enum Attr : GLuint {
+  kPos = 0,
+  kNormal = 1,
+  kUv = 2,
+  kM0 = 3,  // 3..6: the model matrix's columns
+  kInstColor = 7,
+  kParams = 8,
+  kVertColor = 9,
+  kVertLayer = 10,
+  kUvLayer = 11,
+  kColor2d = 12,
+};
+
+const char* kMeshVertex = R"(
+in vec3 a_pos;
+in vec3 a_normal;
+in vec2 a_uv;
+in vec4 a_color;
+in float a_layer;
+in vec4 i_m0;
+in vec4 i_m1;
+in vec4 i_m2;
+in vec4 i_m3;
+in vec4 i_color;
+in vec4 i_params;
+uniform mat4 u_viewProj;
+uniform vec3 u_camPos;
+out vec3 v_normal;
+out vec2 v_uv;
+flat out float v_layer;
+out vec4 v_color;
+out float v_dist;
+void main() {
+  mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+  vec4 wp = m * vec4(a_pos, 1.0);
+  v_normal = mat3(m) * a_normal;
+  v_uv = a_uv * i_params.xy;
+  v_layer = a_layer + i_params.z;
+  v_color = a_color * i_color;
+  v_dist = distance(wp.xyz, u_camPos);
+  gl_Position = u_viewProj * wp;
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 v_normal;
+in vec2 v_uv;
+flat in float v_layer;
+in vec4 v_color;
+in float v_dist;
+uniform mediump sampler2DArray u_tex;
+uniform vec3 u_sun;
+uniform vec3 u_fog;
+uniform vec2 u_fogRange;
+out vec4 o_color;
+void main() {
+  vec4 t = texture(u_tex, vec3(v_uv, v_layer));
+  vec3 n = normalize(v_normal);
+  float diffuse = max(dot(n, u_sun), 0.0);
+  float sky = 0.5 + 0.5 * n.y;
+  vec3 albedo = t.rgb * v_color.rgb;
+  vec3 light = vec3(0.40, 0.43, 0.50) * (0.55 + 0.45 * sky) + vec3(0.78, 0.75, 0.68) * diffuse;
+  float f = clamp((v_dist - u_fogRange.x) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0);
+  o_color = vec4(mix(albedo * light, u_fog, f), v_color.a * t.a);
+}
+)";
+
+const char* kSpriteVertex = R"(
+in vec3 a_pos;
+in vec3 a_uvl;
+in vec4 a_color;
+uniform mat4 u_viewProj;
+out vec3 v_uvl;
+out vec4 v_color;
+void main() {
+  v_uvl = a_uvl;
+  v_color = a_color;
+  gl_Position = u_viewProj * vec4(a_pos, 1.0);
+}
+)";
+
+const char* kSpriteFragment = R"(
+in vec3 v_uvl;
+in vec4 v_color;
+uniform mediump sampler2DArray u_tex;
+out vec4 o_color;
+void main() {
+  o_color = texture(u_tex, v_uvl) * v_color;
+}
+)";
+
+GLuint compile(GLenum type, const std::string& source) {
+  GLuint s = gl::CreateShader(type);
+  const char* src = source.c_str();
+  gl::ShaderSource(s, 1, &src, nullptr);
+  gl::CompileShader(s);
+  GLint ok = 0;
+  gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl::GetShaderInfoLog(s, sizeof log, nullptr, log);
+    eng::logError(eng::cat("renderer: shader does not compile: ", log));
+    gl::DeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(bool gles, const char* vs, const char* fs, const std::vector<std::pair<GLuint, const char*>>& attrs) {
+  std::string head = gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2DArray;\n"
+                          : "#version 330 core\n";
+  GLuint v = compile(GL_VERTEX_SHADER, head + vs), f = compile(GL_FRAGMENT_SHADER, head + fs);
+  if (!v || !f) return 0;
+  GLuint p = gl::CreateProgram();
+  gl::AttachShader(p, v);
+  gl::AttachShader(p, f);
+  for (const auto& [loc, name] : attrs) gl::BindAttribLocation(p, loc, name);
+  gl::LinkProgram(p);
+  gl::DeleteShader(v);
+  gl::DeleteShader(f);
+  GLint ok = 0;
+  gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl::GetProgramInfoLog(p, sizeof log, nullptr, log);
+    eng::logError(eng::cat("renderer: shaders do not link: ", log));
+    gl::DeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+float columnLength(const Mat4& m, int c) {
+  return std::sqrt(m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c));
+}
+
+// The normal transform of a 3 x 3 linear part (inverse transpose, up to scale).
+void normalMatrix(const Mat4& m, float n[9]) {
+  float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
+  float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
+  float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
+  // Cofactor matrix = det * inverse transpose; the scale does not matter for normals.
+  n[0] = e * i - f * h;
+  n[1] = -(d * i - f * g);
+  n[2] = d * h - e * g;
+  n[3] = -(b * i - c * h);
+  n[4] = a * i - c * g;
+  n[5] = -(a * h - b * g);
+  n[6] = b * f - c * e;
+  n[7] = -(a * f - c * d);
+  n[8] = a * e - b * d;
+}
+
+uint8_t unit8(float v) {
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+}
+
+struct StaticVertex {
+  float px, py, pz, nx, ny, nz, u, v;
+  uint8_t r, g, b, a;
+  float layer;
+};
+
+uint32_t particleHash(uint32_t a, uint32_t b) {
+  uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u + (a << 6) + (a >> 2));
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h;
+}
+float unitRand(uint32_t h) {
+  return (h & 0xffffff) / 16777215.0f;
+}
+
+}  // namespace
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+  if (!gl::DeleteBuffers) return;
+  for (auto& [h, b] : statics_) freeStatic(b);
+  GLuint buffers[] = {shapeVbo_, shapeIbo_, instanceVbo_, vbo2d_};
+  gl::DeleteBuffers(4, buffers);
+  GLuint vaos[] = {instanceVao_, vao2d_};
+  gl::DeleteVertexArrays(2, vaos);
+  if (meshProgram_) gl::DeleteProgram(meshProgram_);
+  if (spriteProgram_) gl::DeleteProgram(spriteProgram_);
+}
+
+bool Renderer::init(Fonts* fonts, bool gles) {
+  gles_ = gles;
+  fonts_ = fonts;
+  layouts_ = std::make_unique<LayoutCache>(*fonts);
+  meshProgram_ = link(gles, kMeshVertex, kMeshFragment,
+                      {{kPos, "a_pos"},
+                       {kNormal, "a_normal"},
+                       {kUv, "a_uv"},
+                       {kVertColor, "a_color"},
+                       {kVertLayer, "a_layer"},
+                       {kM0, "i_m0"},
+                       {kM0 + 1, "i_m1"},
+                       {kM0 + 2, "i_m2"},
+                       {kM0 + 3, "i_m3"},
+                       {kInstColor, "i_color"},
+                       {kParams, "i_params"}});
+  spriteProgram_ = link(gles, kSpriteVertex, kSpriteFragment, {{kPos, "a_pos"}, {kUvLayer, "a_uvl"}, {kColor2d, "a_color"}});
+  if (!meshProgram_ || !spriteProgram_) return false;
+  uMeshViewProj_ = gl::GetUniformLocation(meshProgram_, "u_viewProj");
+  uMeshCamPos_ = gl::GetUniformLocation(meshProgram_, "u_camPos");
+  uMeshSun_ = gl::GetUniformLocation(meshProgram_, "u_sun");
+  uMeshFog_ = gl::GetUniformLocation(meshProgram_, "u_fog");
+  uMeshFogRange_ = gl::GetUniformLocation(meshProgram_, "u_fogRange");
+  uMeshTex_ = gl::GetUniformLocation(meshProgram_, "u_tex");
+  uSpriteViewProj_ = gl::GetUniformLocation(spriteProgram_, "u_viewProj");
+  uSpriteTex_ = gl::GetUniformLocation(spriteProgram_, "u_tex");
+
+  // All shapes in one vertex and one index buffer (indices already offset).
+  std::vector<MeshVertex> verts;
+  std::vector<uint32_t> idx;
+  for (int s = 0; s < kShapeCount; ++s) {
+    const MeshData& m = shapeMesh(static_cast<eng::MeshShape>(s));
+    auto base = static_cast<uint32_t>(verts.size());
+    shapeIndexOffset_[s] = idx.size() * sizeof(uint32_t);
+    shapeIndexCount_[s] = static_cast<GLsizei>(m.indices.size());
+    float r = 0;
+    for (const auto& v : m.vertices) r = std::max(r, std::sqrt(v.px * v.px + v.py * v.py + v.pz * v.pz));
+    shapeRadius_[s] = r;
+    verts.insert(verts.end(), m.vertices.begin(), m.vertices.end());
+    for (uint16_t i : m.indices) idx.push_back(base + i);
+  }
+  gl::GenVertexArrays(1, &instanceVao_);
+  gl::BindVertexArray(instanceVao_);
+  gl::GenBuffers(1, &shapeVbo_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, shapeVbo_);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
+                 GL_STATIC_DRAW);
+  gl::EnableVertexAttribArray(kPos);
+  gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, px)));
+  gl::EnableVertexAttribArray(kNormal);
+  gl::VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+  gl::EnableVertexAttribArray(kUv);
+  gl::VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, u)));
+  gl::GenBuffers(1, &shapeIbo_);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, shapeIbo_);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+  gl::GenBuffers(1, &instanceVbo_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (GLuint a = kM0; a <= kParams; ++a) {
+    gl::EnableVertexAttribArray(a);
+    gl::VertexAttribDivisor(a, 1);
+  }
+  gl::BindVertexArray(0);
+
+  gl::GenVertexArrays(1, &vao2d_);
+  gl::BindVertexArray(vao2d_);
+  gl::GenBuffers(1, &vbo2d_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, vbo2d_);
+  gl::EnableVertexAttribArray(kPos);
+  gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, x)));
+  gl::EnableVertexAttribArray(kUvLayer);
+  gl::VertexAttribPointer(kUvLayer, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, u)));
+  gl::EnableVertexAttribArray(kColor2d);
+  gl::VertexAttribPointer(kColor2d, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, r)));
+  gl::BindVertexArray(0);
+
+  if (!surfaces_.init() || !atlas_.init(fonts)) return false;
+  gl::checkErrors("renderer start-up");
+  return true;
+}
+
+void Renderer::beginFrame(int width, int height, eng::Color background) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+  stats_ = {};
+  gl::drawCalls = 0;
+  background_ = background;
+  gl::Viewport(0, 0, width_, height_);
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::DepthMask(GL_TRUE);
+  gl::ClearColor(background.r, background.g, background.b, 1);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+bool Renderer::visible(eng::Vec3 c, float r) const {
+  for (const auto& p : planes_)
+    if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) return false;
+  return true;
+}
+
+bool Renderer::visibleBox(eng::Vec3 mn, eng::Vec3 mx) const {
+  for (const auto& p : planes_) {
+    // The box corner furthest along the plane's normal.
+    float x = p[0] >= 0 ? mx.x : mn.x, y = p[1] >= 0 ? mx.y : mn.y, z = p[2] >= 0 ? mx.z : mn.z;
+    if (p[0] * x + p[1] * y + p[2] * z + p[3] < 0) return false;
+  }
+  return true;
+}
+
+void Renderer::setMeshUniforms() {
+  gl::UseProgram(meshProgram_);
+  gl::UniformMatrix4fv(uMeshViewProj_, 1, GL_FALSE, viewProj_.m);
+  gl::Uniform3f(uMeshCamPos_, camPos_.x, camPos_.y, camPos_.z);
+  eng::Vec3 sun = eng::Vec3{-0.35f, 1.0f, -0.55f}.normalized();
+  gl::Uniform3f(uMeshSun_, sun.x, sun.y, sun.z);
+  gl::Uniform3f(uMeshFog_, background_.r, background_.g, background_.b);
+  gl::Uniform2f(uMeshFogRange_, fogStart_, fogEnd_);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.texture());
+  gl::Uniform1i(uMeshTex_, 0);
+}
+
+void Renderer::drawScene(const SceneFrame& frame, double time) {
+  const CameraView& cam = frame.camera;
+  float aspect = static_cast<float>(width_) / height_;
+  Mat4 proj = Mat4::perspective(cam.fieldOfView, aspect, std::max(0.01f, cam.nearPlane), std::max(cam.nearPlane + 1, cam.farPlane));
+  Mat4 view = Mat4::view(cam.position, cam.rotation);
+  viewProj_ = proj * view;
+  camPos_ = cam.position;
+  camRight_ = cam.rotation * eng::Vec3::right();
+  camUp_ = cam.rotation * eng::Vec3::up();
+  camForward_ = cam.rotation * eng::Vec3::forward();
+  for (int i = 0; i < 3; ++i) {
+    for (int s = 0; s < 2; ++s) {
+      float* p = planes_[i * 2 + s];
+      float sign = s == 0 ? 1.0f : -1.0f;
+      for (int c = 0; c < 4; ++c) p[c] = viewProj_.at(3, c) + sign * viewProj_.at(i, c);
+      float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+      if (len > 0)
+        for (int c = 0; c < 4; ++c) p[c] /= len;
+    }
+  }
+
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::Enable(GL_CULL_FACE);
+  gl::CullFace(GL_BACK);
+  gl::FrontFace(GL_CW);  // the view's z flip mirrors outward-facing triangles
+  gl::Disable(GL_BLEND);
+  gl::DepthMask(GL_TRUE);
+  // Fog only far away: it hides the far plane's edge, not the maze near the player.
+  float far = std::max(cam.nearPlane + 1, cam.farPlane);
+  fogEnd_ = std::min(far, 90.0f);
+  fogStart_ = fogEnd_ * 0.45f;
+  setMeshUniforms();
+  drawStaticBatches(frame);
+  drawInstances(frame);
+  gl::Disable(GL_CULL_FACE);
+  drawBillboards(frame, time);
+  stats_.drawCalls = gl::drawCalls;
+}
+
+void Renderer::freeStatic(StaticBatch& b) {
+  if (b.vbo) gl::DeleteBuffers(1, &b.vbo);
+  if (b.ibo) gl::DeleteBuffers(1, &b.ibo);
+  if (b.vao) gl::DeleteVertexArrays(1, &b.vao);
+  b.vbo = b.ibo = b.vao = 0;
+}
+
+void Renderer::buildStatic(const BatchHolder& holder, StaticBatch& out) {
+  std::vector<StaticVertex> verts;
+  std::vector<uint32_t> idx;
+  out.min = {1e30f, 1e30f, 1e30f};
+  out.max = {-1e30f, -1e30f, -1e30f};
+  out.opaque = true;
+  for (const eng::MeshRenderer* r : holder.renderers) {
+    const eng::Transform& t = r->transform();
+    Mat4 m = shapeMatrix(Mat4::trs(t.position(), t.rotation(), t.lossyScale()), *r);
+    float nm[9];
+    normalMatrix(m, nm);
+    eng::Color col = meshColor(*r);
+    if (col.a < 0.999f) out.opaque = false;
+    float layer = r->material ? surfaces_.layer(r->material->texture) : 0.0f;
+    const MeshData& mesh = shapeMesh(r->shape);
+    auto base = static_cast<uint32_t>(verts.size());
+    for (const MeshVertex& v : mesh.vertices) {
+      eng::Vec3 p = m.transformPoint({v.px, v.py, v.pz});
+      eng::Vec3 n = eng::Vec3{nm[0] * v.nx + nm[1] * v.ny + nm[2] * v.nz, nm[3] * v.nx + nm[4] * v.ny + nm[5] * v.nz,
+                              nm[6] * v.nx + nm[7] * v.ny + nm[8] * v.nz}
+                        .normalized();
+      verts.push_back({p.x, p.y, p.z, n.x, n.y, n.z, v.u * r->textureScale.x, v.v * r->textureScale.y, unit8(col.r),
+                       unit8(col.g), unit8(col.b), unit8(col.a), layer});
+      out.min = {std::min(out.min.x, p.x), std::min(out.min.y, p.y), std::min(out.min.z, p.z)};
+      out.max = {std::max(out.max.x, p.x), std::max(out.max.y, p.y), std::max(out.max.z, p.z)};
+    }
+    for (uint16_t i : mesh.indices) idx.push_back(base + i);
+  }
+  if (!out.vao) {
+    gl::GenVertexArrays(1, &out.vao);
+    gl::GenBuffers(1, &out.vbo);
+    gl::GenBuffers(1, &out.ibo);
+  }
+  gl::BindVertexArray(out.vao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, out.vbo);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(StaticVertex)), verts.data(),
+                 GL_STATIC_DRAW);
+  auto at = [](size_t off) { return reinterpret_cast<void*>(off); };
+  gl::EnableVertexAttribArray(kPos);
+  gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(StaticVertex), at(offsetof(StaticVertex, px)));
+  gl::EnableVertexAttribArray(kNormal);
+  gl::VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(StaticVertex), at(offsetof(StaticVertex, nx)));
+  gl::EnableVertexAttribArray(kUv);
+  gl::VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(StaticVertex), at(offsetof(StaticVertex, u)));
+  gl::EnableVertexAttribArray(kVertColor);
+  gl::VertexAttribPointer(kVertColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StaticVertex), at(offsetof(StaticVertex, r)));
+  gl::EnableVertexAttribArray(kVertLayer);
+  gl::VertexAttribPointer(kVertLayer, 1, GL_FLOAT, GL_FALSE, sizeof(StaticVertex), at(offsetof(StaticVertex, layer)));
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, out.ibo);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+  gl::BindVertexArray(0);
+  out.indexCount = static_cast<GLsizei>(idx.size());
+  out.signature = holder.signature;
+}
+
+void Renderer::drawStaticBatches(const SceneFrame& frame) {
+  for (auto& [h, b] : statics_) b.seen = false;
+  // Per-instance inputs are constant for merged geometry.
+  gl::VertexAttrib4f(kM0, 1, 0, 0, 0);
+  gl::VertexAttrib4f(kM0 + 1, 0, 1, 0, 0);
+  gl::VertexAttrib4f(kM0 + 2, 0, 0, 1, 0);
+  gl::VertexAttrib4f(kM0 + 3, 0, 0, 0, 1);
+  gl::VertexAttrib4f(kInstColor, 1, 1, 1, 1);
+  gl::VertexAttrib4f(kParams, 1, 1, 0, 0);
+  for (const BatchHolder& holder : frame.batches) {
+    auto [it, fresh] = statics_.try_emplace(holder.holder);
+    StaticBatch& b = it->second;
+    if (fresh || b.signature != holder.signature) {
+      buildStatic(holder, b);
+      ++stats_.batchesRebuilt;
+    } else {
+      ++stats_.batchesCached;
+    }
+    b.seen = true;
+    if (b.indexCount == 0 || !visibleBox(b.min, b.max)) continue;
+    if (!b.opaque) {
+      gl::Enable(GL_BLEND);
+      gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    gl::BindVertexArray(b.vao);
+    gl::DrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++gl::drawCalls;
+    ++stats_.batchesDrawn;
+    if (!b.opaque) gl::Disable(GL_BLEND);
+  }
+  // Holders that went (destroyed or hidden) free their buffers.
+  for (auto it = statics_.begin(); it != statics_.end();) {
+    if (!it->second.seen) {
+      freeStatic(it->second);
+      it = statics_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  gl::BindVertexArray(0);
+}
+
+void Renderer::drawInstances(const SceneFrame& frame) {
+  instances_.clear();
+  transparent_.clear();
+  instanceCounts_.assign(kShapeCount, 0);
+  // Opaque instances are grouped by shape: count, then place.
+  std::vector<uint32_t>& counts = instanceCounts_;
+  std::vector<std::pair<int, InstanceData>>& opaque = opaqueScratch_;
+  opaque.clear();
+  for (const MeshItem& item : frame.meshes) {
+    int shape = shapeIndex(item.renderer->shape);
+    if (shape < 0 || shape >= kShapeCount) shape = 0;
+    const Mat4& m = item.model;
+    eng::Vec3 c{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+    float r = shapeRadius_[shape] * std::max({columnLength(m, 0), columnLength(m, 1), columnLength(m, 2)});
+    if (!visible(c, r) || item.color.a <= 0.001f) continue;
+    InstanceData d;
+    std::memcpy(d.model, m.m, sizeof d.model);
+    d.color[0] = item.color.r;
+    d.color[1] = item.color.g;
+    d.color[2] = item.color.b;
+    d.color[3] = item.color.a;
+    const eng::MeshRenderer& mr = *item.renderer;
+    d.params[0] = mr.textureScale.x;
+    d.params[1] = mr.textureScale.y;
+    d.params[2] = mr.material ? surfaces_.layer(mr.material->texture) : 0.0f;
+    d.params[3] = 0;
+    if (item.color.a < 0.999f) {
+      transparent_.push_back({eng::dot(c - camPos_, camForward_), shape, d});
+    } else {
+      opaque.emplace_back(shape, d);
+      counts[shape]++;
+    }
+  }
+  size_t offsets[kShapeCount];
+  size_t total = 0;
+  for (int s = 0; s < kShapeCount; ++s) {
+    offsets[s] = total;
+    total += counts[s];
+  }
+  instances_.resize(total + transparent_.size());
+  size_t fill[kShapeCount];
+  std::copy(offsets, offsets + kShapeCount, fill);
+  for (auto& [shape, d] : opaque) instances_[fill[shape]++] = d;
+  std::sort(transparent_.begin(), transparent_.end(), [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+  for (size_t i = 0; i < transparent_.size(); ++i) instances_[total + i] = transparent_[i].data;
+  stats_.instances = static_cast<int>(instances_.size());
+  if (instances_.empty()) return;
+
+  gl::BindVertexArray(instanceVao_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  size_t bytes = instances_.size() * sizeof(InstanceData);
+  if (bytes > instanceVboSize_) {
+    instanceVboSize_ = std::max(bytes, instanceVboSize_ * 2);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceVboSize_), nullptr, GL_STREAM_DRAW);
+  }
+  gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+  gl::VertexAttrib4f(kVertColor, 1, 1, 1, 1);
+  gl::VertexAttrib1f(kVertLayer, 0);
+  auto pointAt = [&](size_t first) {
+    size_t base = first * sizeof(InstanceData);
+    for (int c = 0; c < 4; ++c)
+      gl::VertexAttribPointer(kM0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+    gl::VertexAttribPointer(kInstColor, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    gl::VertexAttribPointer(kParams, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
+  };
+  for (int s = 0; s < kShapeCount; ++s) {
+    if (!counts[s]) continue;
+    pointAt(offsets[s]);
+    gl::DrawElementsInstanced(GL_TRIANGLES, shapeIndexCount_[s], GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(shapeIndexOffset_[s]), static_cast<GLsizei>(counts[s]));
+    ++gl::drawCalls;
+  }
+  if (!transparent_.empty()) {
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    size_t i = 0;
+    while (i < transparent_.size()) {
+      size_t j = i;
+      while (j < transparent_.size() && transparent_[j].shape == transparent_[i].shape) ++j;
+      pointAt(total + i);
+      int s = transparent_[i].shape;
+      gl::DrawElementsInstanced(GL_TRIANGLES, shapeIndexCount_[s], GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(shapeIndexOffset_[s]), static_cast<GLsizei>(j - i));
+      ++gl::drawCalls;
+      i = j;
+    }
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+  }
+  gl::BindVertexArray(0);
+}
+
+void Renderer::drawBillboards(const SceneFrame& frame, double time) {
+  billboards_.clear();
+  billboardOrder_.clear();
+  auto startQuad = [&](eng::Vec3 c) {
+    billboardOrder_.push_back({eng::dot(c - camPos_, camForward_), static_cast<uint32_t>(billboards_.vertices.size())});
+  };
+  auto finishQuad = [&]() {
+    // A quad that drew nothing (transparent) leaves no vertices: drop its entry.
+    if (billboardOrder_.back().first == billboards_.vertices.size()) billboardOrder_.pop_back();
+  };
+  // Sprites.
+  for (const SpriteItem& s : frame.sprites) {
+    const Mat4& w = s.world;
+    eng::Vec3 c{w.at(0, 3), w.at(1, 3), w.at(2, 3)};
+    float sx = s.sprite->size.x * columnLength(w, 0), sy = s.sprite->size.y * columnLength(w, 1);
+    if (!visible(c, 0.5f * (sx + sy))) continue;
+    eng::Vec3 right = camRight_, up = camUp_;
+    if (!s.sprite->billboard) {
+      right = w.transformDirection({1, 0, 0}).normalized();
+      up = w.transformDirection({0, 1, 0}).normalized();
+    }
+    eng::Vec3 hx = right * (sx * 0.5f), hy = up * (sy * 0.5f);
+    eng::Vec3 q[4] = {c - hx + hy, c + hx + hy, c + hx - hy, c - hx - hy};
+    AtlasRect r = atlas_.sprite(s.sprite->sprite);
+    startQuad(c);
+    billboards_.quad(q, r, s.sprite->color);
+    finishQuad();
+  }
+  // 3D texts: centred on their object, one quad per piece.
+  for (const TextItem& t : frame.texts) {
+    const eng::TextMesh& tm = *t.text;
+    if (tm.text.empty() || tm.color.a <= 0.001f) continue;
+    const Mat4& w = t.world;
+    eng::Vec3 c{w.at(0, 3), w.at(1, 3), w.at(2, 3)};
+    int px = std::clamp(static_cast<int>(std::lround(tm.fontSize)), 12, 64);
+    const TextLayout& lay = layouts_->get(tm.text, px, 0);
+    if (lay.pieces.empty()) continue;
+    float worldLine = std::max(0.0f, tm.characterSize * tm.fontSize * 0.1f) * columnLength(w, 1);
+    float k = worldLine / Fonts::lineHeight(px);  // world units per text pixel
+    if (!visible(c, k * std::max(lay.width, lay.height))) continue;
+    int lineH = Fonts::lineHeight(px), base = Fonts::baseline(px);
+    for (const TextPiece& p : lay.pieces) {
+      const AtlasRect* rp = atlas_.text(p.face, p.text, px);
+      if (!rp) continue;
+      AtlasRect r = *rp;
+      int lineW = p.line < static_cast<int>(lay.lineWidths.size()) ? lay.lineWidths[p.line] : lay.width;
+      float left = -lineW * 0.5f + p.x;
+      float top = -lay.height * 0.5f + p.line * lineH + (base - r.ascent);
+      eng::Vec3 o = c + camRight_ * (left * k) - camUp_ * (top * k);
+      eng::Vec3 dx = camRight_ * (r.width * k), dy = camUp_ * (r.height * k);
+      eng::Vec3 q[4] = {o, o + dx, o + dx - dy, o - dy};
+      eng::Color col = p.baseColor ? tm.color : eng::Color{p.color.r, p.color.g, p.color.b, p.color.a * tm.color.a};
+      startQuad(c);
+      billboards_.quad(q, r, col);
+      finishQuad();
+    }
+  }
+  // Particles: each system's particles follow from its start time alone.
+  AtlasRect glow = atlas_.sprite("ui:glow");
+  for (const ParticleItem& pi : frame.particles) {
+    const eng::ParticleSystem& ps = *pi.particles;
+    if (!ps.isPlaying()) continue;
+    double age = time - ps.startedAt();
+    if (age < 0) continue;
+    float life = std::clamp(ps.duration, 0.3f, 1.2f);
+    float rate = std::clamp(ps.rate, 0.0f, 500.0f);
+    if (rate <= 0 || !visible(pi.position, 3.0f)) continue;
+    double lastEmit = ps.loop ? age : std::min<double>(age, ps.duration);
+    long kEnd = static_cast<long>(std::floor(lastEmit * rate));
+    long kStart = std::max(0L, static_cast<long>(std::floor((age - life) * rate)));
+    kStart = std::max(kStart, kEnd - 64);
+    auto seed = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&ps) >> 4);
+    for (long k = kStart; k <= kEnd; ++k) {
+      float a = static_cast<float>(age - k / rate);
+      if (a < 0 || a > life) continue;
+      uint32_t h = particleHash(seed, static_cast<uint32_t>(k));
+      float th = unitRand(h) * 2 * eng::kPi, up = 0.4f + 0.6f * unitRand(h >> 3 ^ 0x55);
+      float sp = (0.8f + 1.2f * unitRand(h * 7u)) * std::max(0.3f, ps.size * 4);
+      eng::Vec3 dir{std::cos(th) * (1 - up), up, std::sin(th) * (1 - up)};
+      eng::Vec3 p = pi.position + dir * (sp * a) + eng::Vec3{0, -0.8f * a * a, 0};
+      float f = a / life;
+      float size = ps.size * (1.0f - 0.5f * f);
+      eng::Color col = ps.color;
+      col.a *= (1.0f - f);
+      eng::Vec3 hx = camRight_ * (size * 0.5f), hy = camUp_ * (size * 0.5f);
+      eng::Vec3 q[4] = {p - hx + hy, p + hx + hy, p + hx - hy, p - hx - hy};
+      startQuad(p);
+      billboards_.quad(q, glow, col);
+      finishQuad();
+    }
+  }
+  stats_.billboards = static_cast<int>(billboardOrder_.size());
+  if (billboardOrder_.empty()) return;
+  std::stable_sort(billboardOrder_.begin(), billboardOrder_.end(),
+                   [](const BillboardRef& a, const BillboardRef& b) { return a.depth > b.depth; });
+  billboardSorted_.clear();
+  for (const BillboardRef& r : billboardOrder_)
+    billboardSorted_.insert(billboardSorted_.end(), billboards_.vertices.begin() + r.first,
+                            billboards_.vertices.begin() + r.first + 6);
+  gl::UseProgram(spriteProgram_);
+  gl::UniformMatrix4fv(uSpriteViewProj_, 1, GL_FALSE, viewProj_.m);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, atlas_.texture());
+  gl::Uniform1i(uSpriteTex_, 0);
+  gl::Enable(GL_BLEND);
+  gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::DepthMask(GL_FALSE);
+  upload2D(billboardSorted_);
+  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(billboardSorted_.size()));
+  ++gl::drawCalls;
+  gl::DepthMask(GL_TRUE);
+  gl::Disable(GL_BLEND);
+  gl::BindVertexArray(0);
+}
+
+void Renderer::upload2D(const std::vector<Vertex2D>& vertices) {
+  gl::BindVertexArray(vao2d_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, vbo2d_);
+  size_t bytes = vertices.size() * sizeof(Vertex2D);
+  if (bytes > vbo2dSize_) {
+    vbo2dSize_ = std::max(bytes, vbo2dSize_ * 2);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbo2dSize_), nullptr, GL_STREAM_DRAW);
+  }
+  gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+}
+
+void Renderer::drawScreen(const Batch2D& batch) {
+  if (batch.vertices.empty()) return;
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::Enable(GL_BLEND);
+  gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::UseProgram(spriteProgram_);
+  Mat4 ortho = Mat4::ortho(0, static_cast<float>(width_), static_cast<float>(height_), 0);
+  gl::UniformMatrix4fv(uSpriteViewProj_, 1, GL_FALSE, ortho.m);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, atlas_.texture());
+  gl::Uniform1i(uSpriteTex_, 0);
+  upload2D(batch.vertices);
+  stats_.vertices2d += static_cast<int>(batch.vertices.size());
+  draw2DSegments(batch, height_);
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::Disable(GL_BLEND);
+  gl::BindVertexArray(0);
+  stats_.drawCalls = gl::drawCalls;
+}
+
+void Renderer::draw2DSegments(const Batch2D& batch, int viewportHeight) {
+  // Neighbouring segments with the same clip are drawn together.
+  size_t i = 0;
+  while (i < batch.segments.size()) {
+    const Segment2D& s = batch.segments[i];
+    size_t first = s.first, count = s.count;
+    size_t j = i + 1;
+    while (j < batch.segments.size() && batch.segments[j].sw == s.sw && batch.segments[j].sh == s.sh &&
+           batch.segments[j].sx == s.sx && batch.segments[j].sy == s.sy && batch.segments[j].first == first + count) {
+      count += batch.segments[j].count;
+      ++j;
+    }
+    if (count > 0) {
+      if (s.sw >= 0) {
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Scissor(s.sx, viewportHeight - (s.sy + s.sh), std::max(0, s.sw), std::max(0, s.sh));
+      } else {
+        gl::Disable(GL_SCISSOR_TEST);
+      }
+      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+      ++gl::drawCalls;
+    }
+    i = j;
+  }
+}
+
+void Renderer::readPixels(int width, int height, std::vector<uint8_t>& rgba) {
+  rgba.resize(static_cast<size_t>(width) * height * 4);
+  gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // GL's rows start at the bottom.
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+  for (int y = 0; y < height / 2; ++y) {
+    uint8_t* a = &rgba[static_cast<size_t>(y) * width * 4];
+    uint8_t* b = &rgba[static_cast<size_t>(height - 1 - y) * width * 4];
+    std::memcpy(row.data(), a, row.size());
+    std::memcpy(a, b, row.size());
+    std::memcpy(b, row.data(), row.size());
+  }
+}
+
+}  // namespace client

@@ -1,0 +1,125 @@
+// The GL renderer: the 3D view of a scene frame and the 2D batches on top.
+//
+// Static holders (MeshRenderer::batchRoot) are merged into one vertex buffer
+// each and redrawn from it until their signature changes; other mesh renderers
+// are drawn instanced, one call per shape; sprites, 3D texts and particles are
+// camera-facing quads from the 2D atlas, sorted back to front and drawn in one
+// call. Everything is culled against the camera's view volume first.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "app/client/atlas.h"
+#include "app/client/batch2d.h"
+#include "app/client/gl.h"
+#include "app/client/glmath.h"
+#include "app/client/mesh.h"
+#include "app/client/scene_walk.h"
+#include "app/client/text.h"
+
+namespace client {
+
+struct RenderStats {
+  int drawCalls = 0;
+  int batchesDrawn = 0;
+  int batchesRebuilt = 0;
+  int batchesCached = 0;
+  int instances = 0;
+  int billboards = 0;
+  int vertices2d = 0;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // After the GL context exists. gles: the context is OpenGL ES 3.
+  bool init(Fonts* fonts, bool gles);
+  // Starts a frame of the given pixel size (clears to the background colour).
+  void beginFrame(int width, int height, eng::Color background);
+  // The 3D view; `time` drives particles.
+  void drawScene(const SceneFrame& frame, double time);
+  // 2D batches in screen pixels, drawn over everything.
+  void drawScreen(const Batch2D& batch);
+
+  Atlas2D& atlas() { return atlas_; }
+  LayoutCache& layouts() { return *layouts_; }
+  SurfaceTextures& surfaces() { return surfaces_; }
+  const RenderStats& stats() const { return stats_; }
+  // Reads the frame's pixels (RGBA, top row first).
+  void readPixels(int width, int height, std::vector<uint8_t>& rgba);
+
+ private:
+  struct StaticBatch {
+    uint64_t signature = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    eng::Vec3 min{}, max{};
+    bool opaque = true;
+    bool seen = false;
+  };
+  struct InstanceData {
+    float model[16];
+    float color[4];
+    float params[4];  // texture scale u, v; surface layer; unused
+  };
+  struct BillboardRef {
+    float depth;
+    uint32_t first;  // first vertex in billboardScratch_
+  };
+
+  void buildStatic(const BatchHolder& holder, StaticBatch& out);
+  void freeStatic(StaticBatch& b);
+  void drawStaticBatches(const SceneFrame& frame);
+  void drawInstances(const SceneFrame& frame);
+  void drawBillboards(const SceneFrame& frame, double time);
+  void upload2D(const std::vector<Vertex2D>& vertices);
+  void draw2DSegments(const Batch2D& batch, int viewportHeight);
+  bool visible(eng::Vec3 center, float radius) const;
+  bool visibleBox(eng::Vec3 mn, eng::Vec3 mx) const;
+  void setMeshUniforms();
+
+  bool gles_ = false;
+  Fonts* fonts_ = nullptr;
+  std::unique_ptr<LayoutCache> layouts_;
+  Atlas2D atlas_;
+  SurfaceTextures surfaces_;
+  GLuint meshProgram_ = 0, spriteProgram_ = 0;
+  GLint uMeshViewProj_ = -1, uMeshCamPos_ = -1, uMeshSun_ = -1, uMeshFog_ = -1, uMeshFogRange_ = -1, uMeshTex_ = -1;
+  GLint uSpriteViewProj_ = -1, uSpriteTex_ = -1;
+  GLuint shapeVbo_ = 0, shapeIbo_ = 0, instanceVbo_ = 0, instanceVao_ = 0;
+  GLuint vbo2d_ = 0, vao2d_ = 0;
+  size_t vbo2dSize_ = 0, instanceVboSize_ = 0;
+  GLsizei shapeIndexCount_[kShapeCount] = {};
+  size_t shapeIndexOffset_[kShapeCount] = {};
+  float shapeRadius_[kShapeCount] = {};
+
+  int width_ = 1, height_ = 1;
+  Mat4 viewProj_;
+  eng::Vec3 camPos_, camRight_, camUp_, camForward_;
+  float planes_[6][4] = {};
+  eng::Color background_;
+
+  std::unordered_map<const eng::GameObject*, StaticBatch> statics_;
+  std::vector<InstanceData> instances_;
+  std::vector<uint32_t> instanceCounts_;
+  struct Transparent {
+    float depth;
+    int shape;
+    InstanceData data;
+  };
+  std::vector<Transparent> transparent_;
+  std::vector<std::pair<int, InstanceData>> opaqueScratch_;
+  float fogStart_ = 40, fogEnd_ = 90;
+  Batch2D billboards_;
+  std::vector<BillboardRef> billboardOrder_;
+  std::vector<Vertex2D> billboardSorted_;
+  RenderStats stats_;
+};
+
+}  // namespace client
