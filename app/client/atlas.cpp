@@ -23,8 +23,8 @@ void SurfaceTextures::allocate(int layers) {
   if (texture_) gl::DeleteTextures(1, &texture_);
   gl::GenTextures(1, &texture_);
   gl::BindTexture(GL_TEXTURE_2D_ARRAY, texture_);
-  gl::TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+  gl::TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize, layers, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
   gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -46,8 +46,10 @@ float SurfaceTextures::layer(std::string_view name) {
   int index = static_cast<int>(images_.size());
   images_.push_back(surfaceTexture(name));
   byName_.emplace(std::string(name), index);
-  if (index >= capacity_) allocate(capacity_ * 2);
-  else upload(index, images_.back());
+  if (index >= capacity_)
+    allocate(capacity_ * 2);
+  else
+    upload(index, images_.back());
   return static_cast<float>(index);
 }
 
@@ -61,7 +63,8 @@ bool Atlas2D::init(Fonts* fonts) {
   fonts_ = fonts;
   gl::GenTextures(1, &texture_);
   gl::BindTexture(GL_TEXTURE_2D_ARRAY, texture_);
-  gl::TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kPage, kPage, kPages, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl::TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kPage, kPage, kPages, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
   gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -69,7 +72,8 @@ bool Atlas2D::init(Fonts* fonts) {
   // Clear every page once so that recycled space never shows old pixels.
   std::vector<uint8_t> zero(static_cast<size_t>(kPage) * kPage * 4, 0);
   for (int p = 0; p < kPages; ++p)
-    gl::TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, p, kPage, kPage, 1, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+    gl::TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, p, kPage, kPage, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                      zero.data());
   return texture_ != 0;
 }
 
@@ -131,8 +135,10 @@ bool Atlas2D::place(int page, int w, int h, int& x, int& y) {
 
 void Atlas2D::recyclePage(int page) {
   for (auto it = texts_.begin(); it != texts_.end();) {
-    if (it->second.page == page) it = texts_.erase(it);
-    else ++it;
+    if (it->second.page == page)
+      it = texts_.erase(it);
+    else
+      ++it;
   }
   pages_[page] = TextPage{};
   std::vector<uint8_t> zero(static_cast<size_t>(kPage) * kPage * 4, 0);
@@ -143,7 +149,10 @@ const AtlasRect* Atlas2D::text(Face face, std::string_view s, int px) {
   if (s.empty() || !fonts_ || !fonts_->isOpen()) return nullptr;
   std::string key;
   key.reserve(s.size() + 8);
-  key.append(1, static_cast<char>('0' + static_cast<int>(face))).append(std::to_string(px)).append(1, '|').append(s);
+  key.append(1, static_cast<char>('0' + static_cast<int>(face)))
+      .append(std::to_string(px))
+      .append(1, '|')
+      .append(s);
   auto it = texts_.find(key);
   if (it != texts_.end()) return &it->second.rect;
   TextBitmap bmp = fonts_->render(face, s, px);

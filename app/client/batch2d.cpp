@@ -32,8 +32,8 @@ void Batch2D::vertex(float x, float y, float z, float u, float v, float layer, c
   segments.back().count++;
 }
 
-void Batch2D::rectPart(float x, float y, float w, float h, const AtlasRect& r, eng::Color c, float fx0, float fx1,
-                       float fy0, float fy1) {
+void Batch2D::rectPart(float x, float y, float w, float h, const AtlasRect& r, eng::Color c, float fx0,
+                       float fx1, float fy0, float fy1) {
   if (w <= 0 || h <= 0 || fx1 <= fx0 || fy1 <= fy0) return;
   uint8_t col[4];
   premultiply(c, col);
@@ -54,8 +54,8 @@ void Batch2D::rect(float x, float y, float w, float h, const AtlasRect& r, eng::
   rectPart(x, y, w, h, r, c, 0, 1, 0, 1);
 }
 
-void Batch2D::nineSlice(float x, float y, float w, float h, const AtlasRect& r, float border, float drawBorder,
-                        eng::Color c) {
+void Batch2D::nineSlice(float x, float y, float w, float h, const AtlasRect& r, float border,
+                        float drawBorder, eng::Color c) {
   drawBorder = std::min({drawBorder, w / 2, h / 2});
   if (drawBorder <= 0.5f) {
     rect(x, y, w, h, r, c);

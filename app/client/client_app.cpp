@@ -20,6 +20,9 @@
 #include "app/client/sound.h"
 #include "app/client/text.h"
 #include "app/client/ui_draw.h"
+#include "platform/ads/ads.h"
+#include "platform/settings/settings.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui.h"
 #include "scene/scene.h"
 
@@ -31,7 +34,7 @@ const char* const kClientUsage =
     "  --frames N              run N frames on a fixed 1/60 s clock, then exit\n"
     "  --screenshot FILE       write the last frame as a PNG file\n"
     "  --script TEXT|@FILE     scripted input, e.g. \"from 1 to 4 axis 0 1; at 5 click StartButton\"\n"
-    "  --settings FILE         settings file to use instead of the shipped one\n"
+    "  --settings FILE         one more settings file over the shipped and per-install ones\n"
     "  --data-dir DIR          where the stored preferences live\n"
     "  --gles                  ask for an OpenGL ES 3 context first\n"
     "  --hidden                do not show the window (tests)\n"
@@ -51,15 +54,23 @@ eng::SystemLanguage systemLanguage() {
   if (locales && locales[0].language) {
     std::string l = locales[0].language;
     std::string country = locales[0].country ? locales[0].country : "";
-    if (l == "ko") lang = eng::SystemLanguage::Korean;
-    else if (l == "ja") lang = eng::SystemLanguage::Japanese;
-    else if (l == "es") lang = eng::SystemLanguage::Spanish;
-    else if (l == "th") lang = eng::SystemLanguage::Thai;
-    else if (l == "fr") lang = eng::SystemLanguage::French;
-    else if (l == "de") lang = eng::SystemLanguage::German;
-    else if (l == "zh") lang = (country == "TW" || country == "HK") ? eng::SystemLanguage::ChineseTraditional
-                                                                   : eng::SystemLanguage::ChineseSimplified;
-    else if (l != "en") lang = eng::SystemLanguage::Other;
+    if (l == "ko")
+      lang = eng::SystemLanguage::Korean;
+    else if (l == "ja")
+      lang = eng::SystemLanguage::Japanese;
+    else if (l == "es")
+      lang = eng::SystemLanguage::Spanish;
+    else if (l == "th")
+      lang = eng::SystemLanguage::Thai;
+    else if (l == "fr")
+      lang = eng::SystemLanguage::French;
+    else if (l == "de")
+      lang = eng::SystemLanguage::German;
+    else if (l == "zh")
+      lang = (country == "TW" || country == "HK") ? eng::SystemLanguage::ChineseTraditional
+                                                  : eng::SystemLanguage::ChineseSimplified;
+    else if (l != "en")
+      lang = eng::SystemLanguage::Other;
   }
   SDL_free(locales);
   return lang;
@@ -79,7 +90,8 @@ struct Window {
     for (int attempt = 0; attempt < 2; ++attempt) {
       bool es = (attempt == 0) == opt.gles;
       SDL_GL_ResetAttributes();
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                          es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
       SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -87,8 +99,8 @@ struct Window {
       SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
       SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
       SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-      window = SDL_CreateWindow("Maze Race", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width, opt.height,
-                                flags);
+      window = SDL_CreateWindow("Maze Race", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width,
+                                opt.height, flags);
       if (!window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -148,8 +160,6 @@ bool parseClientArgs(int argc, char** argv, ClientOptions& o, std::string* error
       if (!value(o.screenshot)) return fail("--screenshot needs a file");
     } else if (a == "--script") {
       if (!value(o.script)) return fail("--script needs a script or @file");
-    } else if (a == "--settings") {
-      if (!value(o.settings)) return fail("--settings needs a file");
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return fail("--data-dir needs a folder");
     } else if (a == "--gles") {
@@ -186,7 +196,8 @@ ClientResult runClient(const ClientOptions& opt) {
   // Touches come as touches, the mouse as the mouse; neither pretends to be the other.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("SDL does not start: ") + SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("SDL does not start: ") + SDL_GetError());
   struct SdlQuit {
     ~SdlQuit() { SDL_Quit(); }
   } sdlQuit;
@@ -197,7 +208,8 @@ ClientResult runClient(const ClientOptions& opt) {
   std::string missing;
   if (!gl::load(&missing)) return fail("the OpenGL context lacks " + missing);
   const char* rendererName = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
-  res.renderer = rendererName ? rendererName : "";
+  const char* versionName = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
+  res.renderer = std::string(rendererName ? rendererName : "?") + ", " + (versionName ? versionName : "?");
   bool fixedClock = opt.frames > 0;
   SDL_GL_SetSwapInterval(fixedClock ? 0 : 1);
 
@@ -216,6 +228,9 @@ ClientResult runClient(const ClientOptions& opt) {
   eng::World::Scope scope(world);
   world.device().language = systemLanguage();
   world.device().platform = eng::Platform::Desktop;
+  if (!opt.dataDir.empty()) settings::set("store.dataDir", opt.dataDir);
+  store::open(world, store::dataDir());
+  ads::useTimed(world);
   scene::registerAll();
   if (opt.buildScene) {
     opt.buildScene(world);
@@ -269,13 +284,15 @@ ClientResult runClient(const ClientOptions& opt) {
 
     // ---- drawing and sound ----
     walker.walk(world, frame);
+    double cpuWalk = threadCpuMs();
     renderer.beginFrame(pw, ph, frame.camera.background);
     renderer.drawScene(frame, world.frameTime());
     screen.clear();
-    painter.paint(frame.uiRoots, {static_cast<float>(pw), static_cast<float>(ph)}, world.input(), world.frameTime(),
-                  screen);
+    double cpuUi0 = threadCpuMs();
+    painter.paint(frame.uiRoots, {static_cast<float>(pw), static_cast<float>(ph)}, world.frameTime(), screen);
+    double cpuUi1 = threadCpuMs();
     renderer.drawScreen(screen);
-    feed.setTextFocus(painter.inputFocused());
+    feed.setTextFocus(ui::focusedInput() != nullptr);
     collectVoices(frame.audioSources, clips, voices);
     mixer.update(voices, world.audio().listenerVolume);
     res.glErrors += gl::checkErrors("frame");
@@ -283,7 +300,9 @@ ClientResult runClient(const ClientOptions& opt) {
 
     ++res.frames;
     res.lastStats = renderer.stats();
-    if (fixedClock) res.times.push_back({cpu1 - cpu0, cpu2 - cpu1, cpu2 - cpu0, renderer.stats().drawCalls});
+    if (fixedClock)
+      res.times.push_back({cpu1 - cpu0, cpu2 - cpu1, cpuWalk - cpu1, cpuUi1 - cpuUi0, cpu2 - cpu0,
+                           renderer.stats().drawCalls});
     bool last = fixedClock && res.frames >= opt.frames;
     if (last && !opt.screenshot.empty()) {
       std::vector<uint8_t> pixels;
@@ -299,9 +318,10 @@ ClientResult runClient(const ClientOptions& opt) {
     statCpu += cpu2 - cpu0;
     if (opt.printStats && std::chrono::steady_clock::now() - statsAt > std::chrono::seconds(1)) {
       const RenderStats& s = renderer.stats();
-      std::cout << "mazerace: " << statFrames << " fps, cpu " << statCpu / statFrames << " ms/frame, draw calls "
-                << s.drawCalls << ", batches " << s.batchesDrawn << "/" << (s.batchesDrawn + s.batchesCached)
-                << ", instances " << s.instances << ", billboards " << s.billboards << "\n";
+      std::cout << "mazerace: " << statFrames << " fps, cpu " << statCpu / statFrames
+                << " ms/frame, draw calls " << s.drawCalls << ", batches " << s.batchesDrawn << "/"
+                << (s.batchesDrawn + s.batchesCached) << ", instances " << s.instances << ", billboards "
+                << s.billboards << "\n";
       statsAt = std::chrono::steady_clock::now();
       statFrames = 0;
       statCpu = 0;

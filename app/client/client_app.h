@@ -20,14 +20,13 @@ namespace client {
 
 struct ClientOptions {
   int width = 1280, height = 720;
-  long frames = -1;        // run this many frames, then stop (-1: until closed)
-  std::string screenshot;  // written after the last frame
-  std::string script;      // scripted input (see script.h)
-  std::string settings;    // settings file override
-  std::string dataDir;     // stored preferences override
-  bool gles = false;       // ask for OpenGL ES 3 first
-  bool hidden = false;     // no visible window (tests under a virtual display)
-  bool printStats = false; // a line of figures every second
+  long frames = -1;         // run this many frames, then stop (-1: until closed)
+  std::string screenshot;   // written after the last frame
+  std::string script;       // scripted input (see script.h)
+  std::string dataDir;      // stored preferences override
+  bool gles = false;        // ask for OpenGL ES 3 first
+  bool hidden = false;      // no visible window (tests under a virtual display)
+  bool printStats = false;  // a line of figures every second
   // Builds the scene instead of the game's scenes (tests of the renderer).
   std::function<void(eng::World&)> buildScene;
   // Runs after each frame (tests inspect the world between frames).
@@ -35,9 +34,11 @@ struct ClientOptions {
 };
 
 struct FrameTimes {
-  double gameMs = 0;    // the world's frame (input, fixed steps, callbacks)
-  double drawMs = 0;    // scene walk, UI pass and GL submission, main thread CPU
-  double cpuMs = 0;     // main thread CPU time of the whole frame
+  double gameMs = 0;  // the world's frame (input, fixed steps, callbacks)
+  double drawMs = 0;  // scene walk, UI pass and GL submission, main thread CPU
+  double walkMs = 0;  //   of which the scene walk
+  double uiMs = 0;    //   of which the UI pass (building its vertices)
+  double cpuMs = 0;   // main thread CPU time of the whole frame
   int drawCalls = 0;
 };
 
@@ -48,7 +49,7 @@ struct ClientResult {
   std::string error;
   std::vector<FrameTimes> times;  // per frame (when `frames` is set)
   RenderStats lastStats;
-  std::string renderer;           // GL_RENDERER text
+  std::string renderer;  // GL_RENDERER text
 };
 
 ClientResult runClient(const ClientOptions& options);

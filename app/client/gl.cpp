@@ -14,11 +14,11 @@ int drawCalls = 0;
 int errorsSeen = 0;
 
 bool load(std::string* missing) {
-#define MAZE_GL_LOAD(type, name)                                              \
-  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));           \
-  if (!name) {                                                                \
-    if (missing) *missing = "gl" #name;                                       \
-    return false;                                                             \
+#define MAZE_GL_LOAD(type, name)                                    \
+  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name)); \
+  if (!name) {                                                      \
+    if (missing) *missing = "gl" #name;                             \
+    return false;                                                   \
   }
   MAZE_GL_FUNCTIONS(MAZE_GL_LOAD)
 #undef MAZE_GL_LOAD

@@ -6,24 +6,38 @@ namespace client {
 
 std::string keyName(SDL_Scancode sc) {
   switch (sc) {
-    case SDL_SCANCODE_LEFT: return "left";
-    case SDL_SCANCODE_RIGHT: return "right";
-    case SDL_SCANCODE_UP: return "up";
-    case SDL_SCANCODE_DOWN: return "down";
-    case SDL_SCANCODE_SPACE: return "space";
-    case SDL_SCANCODE_ESCAPE: return "escape";
+    case SDL_SCANCODE_LEFT:
+      return "left";
+    case SDL_SCANCODE_RIGHT:
+      return "right";
+    case SDL_SCANCODE_UP:
+      return "up";
+    case SDL_SCANCODE_DOWN:
+      return "down";
+    case SDL_SCANCODE_SPACE:
+      return "space";
+    case SDL_SCANCODE_ESCAPE:
+      return "escape";
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return "return";
-    case SDL_SCANCODE_BACKSPACE: return "backspace";
-    case SDL_SCANCODE_TAB: return "tab";
+    case SDL_SCANCODE_KP_ENTER:
+      return "return";
+    case SDL_SCANCODE_BACKSPACE:
+      return "backspace";
+    case SDL_SCANCODE_TAB:
+      return "tab";
     case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: return "shift";
+    case SDL_SCANCODE_RSHIFT:
+      return "shift";
     case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL: return "ctrl";
-    default: break;
+    case SDL_SCANCODE_RCTRL:
+      return "ctrl";
+    default:
+      break;
   }
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return std::string(1, static_cast<char>('a' + (sc - SDL_SCANCODE_A)));
-  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return std::string(1, static_cast<char>('1' + (sc - SDL_SCANCODE_1)));
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+    return std::string(1, static_cast<char>('a' + (sc - SDL_SCANCODE_A)));
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+    return std::string(1, static_cast<char>('1' + (sc - SDL_SCANCODE_1)));
   if (sc == SDL_SCANCODE_0) return "0";
   return {};
 }
@@ -66,14 +80,17 @@ void InputFeed::touchUp(int id, eng::Vec2 pos) {
 void InputFeed::setTextFocus(bool focused) {
   if (focused == textFocus_) return;
   textFocus_ = focused;
-  if (focused) SDL_StartTextInput();
-  else SDL_StopTextInput();
+  if (focused)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
 }
 
 bool InputFeed::handle(const SDL_Event& e) {
   auto mousePos = [&](int x, int y) { return eng::Vec2{x * pixelScale_, y * pixelScale_}; };
   switch (e.type) {
-    case SDL_QUIT: return false;
+    case SDL_QUIT:
+      return false;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
         touchDown(0, mousePos(e.button.x, e.button.y));
@@ -94,13 +111,15 @@ bool InputFeed::handle(const SDL_Event& e) {
     case SDL_FINGERUP: {
       int id = fingerId(e.tfinger.fingerId);
       touchUp(id, {e.tfinger.x * screen_.x, e.tfinger.y * screen_.y});
-      fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.first == e.tfinger.fingerId; }),
+      fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(),
+                                    [&](auto& f) { return f.first == e.tfinger.fingerId; }),
                      fingers_.end());
       break;
     }
     case SDL_KEYDOWN: {
       if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) backspace_ = true;
-      if (e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) enter_ = true;
+      if (e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)
+        enter_ = true;
       if (e.key.repeat) break;
       std::string k = keyName(e.key.keysym.scancode);
       if (!k.empty() && std::find(held_.begin(), held_.end(), k) == held_.end()) held_.push_back(k);
@@ -121,7 +140,8 @@ bool InputFeed::handle(const SDL_Event& e) {
         for (auto& t : tracks_) t.up = true;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return true;
 }
@@ -136,14 +156,17 @@ void InputFeed::apply(eng::InputState& input, eng::Vec2 screenSize, float pixelS
     eng::Touch out;
     out.id = t.id;
     out.position = t.pos;
-    if (t.began) out.phase = eng::TouchPhase::Began;
-    else if (t.up) out.phase = eng::TouchPhase::Ended;
-    else out.phase = t.moved ? eng::TouchPhase::Moved : eng::TouchPhase::Stationary;
+    if (t.began)
+      out.phase = eng::TouchPhase::Began;
+    else if (t.up)
+      out.phase = eng::TouchPhase::Ended;
+    else
+      out.phase = t.moved ? eng::TouchPhase::Moved : eng::TouchPhase::Stationary;
     input.touches.push_back(out);
   }
-  tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
-                               [](const Track& t) { return t.up && !t.began; }),
-                tracks_.end());
+  tracks_.erase(
+      std::remove_if(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.up && !t.began; }),
+      tracks_.end());
   for (auto& t : tracks_) {
     t.began = false;
     t.moved = false;

@@ -2,18 +2,21 @@
 #include <iostream>
 
 #include "app/client/client_app.h"
+#include "platform/settings/settings.h"
 
 int main(int argc, char** argv) {
   client::ClientOptions options;
   std::string error;
+  // The settings layers first: this takes --settings and --data-dir out of argv.
+  if (!settings::init(argc, argv, &error)) std::cerr << "mazerace: " << error << "\n";
   if (!client::parseClientArgs(argc, argv, options, &error)) {
     std::cerr << "mazerace: " << error << "\n" << client::kClientUsage;
     return 2;
   }
   client::ClientResult r = client::runClient(options);
   if (options.frames > 0) {
-    std::cout << "mazerace: " << r.frames << " frames, " << r.glErrors << " GL errors, " << r.lastStats.drawCalls
-              << " draw calls in the last frame (" << r.renderer << ")";
+    std::cout << "mazerace: " << r.frames << " frames, " << r.glErrors << " GL errors, "
+              << r.lastStats.drawCalls << " draw calls in the last frame (" << r.renderer << ")";
     if (!options.screenshot.empty()) std::cout << ", screenshot " << options.screenshot;
     std::cout << "\n";
   }

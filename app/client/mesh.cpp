@@ -79,8 +79,8 @@ MeshData lathe(const std::vector<std::array<float, 4>>& profile, int segments) {
       float a = 2 * eng::kPi * s / segments;
       float cs = std::cos(a), sn = std::sin(a);
       auto [rad, y, nr, ny] = profile[r];
-      b.add({rad * cs, y, rad * sn}, Vec3{nr * cs, ny, nr * sn}.normalized(), static_cast<float>(s) / segments,
-            static_cast<float>(r) / (rings - 1));
+      b.add({rad * cs, y, rad * sn}, Vec3{nr * cs, ny, nr * sn}.normalized(),
+            static_cast<float>(s) / segments, static_cast<float>(r) / (rings - 1));
     }
   }
   int stride = segments + 1;
@@ -128,8 +128,10 @@ void disc(Builder& b, float y, float radius, float ny, int segments) {
     float a = 2 * eng::kPi * s / segments;
     uint16_t v = b.add({radius * std::cos(a), y, radius * std::sin(a)}, n, 0.5f + 0.5f * std::cos(a),
                        0.5f + 0.5f * std::sin(a));
-    if (s > 0) b.tri(centre, static_cast<uint16_t>(v - 1), v, n);
-    else first = v;
+    if (s > 0)
+      b.tri(centre, static_cast<uint16_t>(v - 1), v, n);
+    else
+      first = v;
   }
   (void)first;
 }
@@ -219,8 +221,8 @@ MeshData diamond() {
 }  // namespace
 
 const MeshData& shapeMesh(eng::MeshShape shape) {
-  static const std::array<MeshData, kShapeCount> meshes = {cube(),     sphere(),    cylinder(), capsule(), plane(),
-                                                           quadShape(), cone(), torus(),    diamond()};
+  static const std::array<MeshData, kShapeCount> meshes = {
+      cube(), sphere(), cylinder(), capsule(), plane(), quadShape(), cone(), torus(), diamond()};
   int i = shapeIndex(shape);
   if (i < 0 || i >= kShapeCount) i = 0;
   return meshes[i];

@@ -35,7 +35,8 @@ float smooth(float e0, float e1, float x) {
 }
 // ---- tileable value noise ----
 uint32_t hash2(int x, int y, uint32_t seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+  uint32_t h =
+      static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
   h = (h ^ (h >> 13)) * 1274126177u;
   return h ^ (h >> 16);
 }
@@ -218,7 +219,6 @@ RGB grain(float u, float v, uint32_t seed) {
 
 }  // namespace
 
-
 uint32_t nameHash(std::string_view name) {
   uint32_t h = 2166136261u;
   for (char c : name) {
@@ -236,9 +236,21 @@ Image surfaceTexture(std::string_view rawName) {
   }
   using Pattern = RGB (*)(float, float, uint32_t);
   static const std::array<std::pair<const char*, Pattern>, 16> patterns = {{
-      {"brick", brick},   {"wall", brick},   {"stone", stone}, {"rock", stone},     {"cobble", stone},
-      {"sand", sand},     {"ice", ice},      {"grass", grass}, {"wood", wood},      {"metal", metal},
-      {"iron", metal},    {"checker", checker}, {"tile", tile}, {"water", water},   {"lava", lava},
+      {"brick", brick},
+      {"wall", brick},
+      {"stone", stone},
+      {"rock", stone},
+      {"cobble", stone},
+      {"sand", sand},
+      {"ice", ice},
+      {"grass", grass},
+      {"wood", wood},
+      {"metal", metal},
+      {"iron", metal},
+      {"checker", checker},
+      {"tile", tile},
+      {"water", water},
+      {"lava", lava},
       {"dirt", dirt},
   }};
   for (const auto& [word, fn] : patterns) {

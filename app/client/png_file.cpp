@@ -8,7 +8,8 @@
 
 namespace client {
 
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error) {
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* error) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
     if (error) *error = "no pixels";
     return false;

@@ -120,7 +120,8 @@ GLuint compile(GLenum type, const std::string& source) {
   return s;
 }
 
-GLuint link(bool gles, const char* vs, const char* fs, const std::vector<std::pair<GLuint, const char*>>& attrs) {
+GLuint link(bool gles, const char* vs, const char* fs,
+            const std::vector<std::pair<GLuint, const char*>>& attrs) {
   std::string head = gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2DArray;\n"
                           : "#version 330 core\n";
   GLuint v = compile(GL_VERTEX_SHADER, head + vs), f = compile(GL_FRAGMENT_SHADER, head + fs);
@@ -217,7 +218,8 @@ bool Renderer::init(Fonts* fonts, bool gles) {
                        {kM0 + 3, "i_m3"},
                        {kInstColor, "i_color"},
                        {kParams, "i_params"}});
-  spriteProgram_ = link(gles, kSpriteVertex, kSpriteFragment, {{kPos, "a_pos"}, {kUvLayer, "a_uvl"}, {kColor2d, "a_color"}});
+  spriteProgram_ = link(gles, kSpriteVertex, kSpriteFragment,
+                        {{kPos, "a_pos"}, {kUvLayer, "a_uvl"}, {kColor2d, "a_color"}});
   if (!meshProgram_ || !spriteProgram_) return false;
   uMeshViewProj_ = gl::GetUniformLocation(meshProgram_, "u_viewProj");
   uMeshCamPos_ = gl::GetUniformLocation(meshProgram_, "u_camPos");
@@ -249,12 +251,14 @@ bool Renderer::init(Fonts* fonts, bool gles) {
   gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
                  GL_STATIC_DRAW);
   gl::EnableVertexAttribArray(kPos);
-  gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, px)));
+  gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, px)));
   gl::EnableVertexAttribArray(kNormal);
   gl::VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
   gl::EnableVertexAttribArray(kUv);
-  gl::VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, u)));
+  gl::VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, u)));
   gl::GenBuffers(1, &shapeIbo_);
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, shapeIbo_);
   gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
@@ -272,7 +276,8 @@ bool Renderer::init(Fonts* fonts, bool gles) {
   gl::GenBuffers(1, &vbo2d_);
   gl::BindBuffer(GL_ARRAY_BUFFER, vbo2d_);
   gl::EnableVertexAttribArray(kPos);
-  gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, x)));
+  gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, x)));
   gl::EnableVertexAttribArray(kUvLayer);
   gl::VertexAttribPointer(kUvLayer, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
                           reinterpret_cast<void*>(offsetof(Vertex2D, u)));
@@ -330,7 +335,8 @@ void Renderer::setMeshUniforms() {
 void Renderer::drawScene(const SceneFrame& frame, double time) {
   const CameraView& cam = frame.camera;
   float aspect = static_cast<float>(width_) / height_;
-  Mat4 proj = Mat4::perspective(cam.fieldOfView, aspect, std::max(0.01f, cam.nearPlane), std::max(cam.nearPlane + 1, cam.farPlane));
+  Mat4 proj = Mat4::perspective(cam.fieldOfView, aspect, std::max(0.01f, cam.nearPlane),
+                                std::max(cam.nearPlane + 1, cam.farPlane));
   Mat4 view = Mat4::view(cam.position, cam.rotation);
   viewProj_ = proj * view;
   camPos_ = cam.position;
@@ -392,11 +398,12 @@ void Renderer::buildStatic(const BatchHolder& holder, StaticBatch& out) {
     auto base = static_cast<uint32_t>(verts.size());
     for (const MeshVertex& v : mesh.vertices) {
       eng::Vec3 p = m.transformPoint({v.px, v.py, v.pz});
-      eng::Vec3 n = eng::Vec3{nm[0] * v.nx + nm[1] * v.ny + nm[2] * v.nz, nm[3] * v.nx + nm[4] * v.ny + nm[5] * v.nz,
-                              nm[6] * v.nx + nm[7] * v.ny + nm[8] * v.nz}
-                        .normalized();
-      verts.push_back({p.x, p.y, p.z, n.x, n.y, n.z, v.u * r->textureScale.x, v.v * r->textureScale.y, unit8(col.r),
-                       unit8(col.g), unit8(col.b), unit8(col.a), layer});
+      eng::Vec3 n =
+          eng::Vec3{nm[0] * v.nx + nm[1] * v.ny + nm[2] * v.nz, nm[3] * v.nx + nm[4] * v.ny + nm[5] * v.nz,
+                    nm[6] * v.nx + nm[7] * v.ny + nm[8] * v.nz}
+              .normalized();
+      verts.push_back({p.x, p.y, p.z, n.x, n.y, n.z, v.u * r->textureScale.x, v.v * r->textureScale.y,
+                       unit8(col.r), unit8(col.g), unit8(col.b), unit8(col.a), layer});
       out.min = {std::min(out.min.x, p.x), std::min(out.min.y, p.y), std::min(out.min.z, p.z)};
       out.max = {std::max(out.max.x, p.x), std::max(out.max.y, p.y), std::max(out.max.z, p.z)};
     }
@@ -415,13 +422,16 @@ void Renderer::buildStatic(const BatchHolder& holder, StaticBatch& out) {
   gl::EnableVertexAttribArray(kPos);
   gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(StaticVertex), at(offsetof(StaticVertex, px)));
   gl::EnableVertexAttribArray(kNormal);
-  gl::VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(StaticVertex), at(offsetof(StaticVertex, nx)));
+  gl::VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(StaticVertex),
+                          at(offsetof(StaticVertex, nx)));
   gl::EnableVertexAttribArray(kUv);
   gl::VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(StaticVertex), at(offsetof(StaticVertex, u)));
   gl::EnableVertexAttribArray(kVertColor);
-  gl::VertexAttribPointer(kVertColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StaticVertex), at(offsetof(StaticVertex, r)));
+  gl::VertexAttribPointer(kVertColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StaticVertex),
+                          at(offsetof(StaticVertex, r)));
   gl::EnableVertexAttribArray(kVertLayer);
-  gl::VertexAttribPointer(kVertLayer, 1, GL_FLOAT, GL_FALSE, sizeof(StaticVertex), at(offsetof(StaticVertex, layer)));
+  gl::VertexAttribPointer(kVertLayer, 1, GL_FLOAT, GL_FALSE, sizeof(StaticVertex),
+                          at(offsetof(StaticVertex, layer)));
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, out.ibo);
   gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
                  GL_STATIC_DRAW);
@@ -515,7 +525,8 @@ void Renderer::drawInstances(const SceneFrame& frame) {
   size_t fill[kShapeCount];
   std::copy(offsets, offsets + kShapeCount, fill);
   for (auto& [shape, d] : opaque) instances_[fill[shape]++] = d;
-  std::sort(transparent_.begin(), transparent_.end(), [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+  std::sort(transparent_.begin(), transparent_.end(),
+            [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
   for (size_t i = 0; i < transparent_.size(); ++i) instances_[total + i] = transparent_[i].data;
   stats_.instances = static_cast<int>(instances_.size());
   if (instances_.empty()) return;
@@ -533,8 +544,9 @@ void Renderer::drawInstances(const SceneFrame& frame) {
   auto pointAt = [&](size_t first) {
     size_t base = first * sizeof(InstanceData);
     for (int c = 0; c < 4; ++c)
-      gl::VertexAttribPointer(kM0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+      gl::VertexAttribPointer(
+          kM0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+          reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 4 * sizeof(float)));
     gl::VertexAttribPointer(kInstColor, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                             reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
     gl::VertexAttribPointer(kParams, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
@@ -572,7 +584,8 @@ void Renderer::drawBillboards(const SceneFrame& frame, double time) {
   billboards_.clear();
   billboardOrder_.clear();
   auto startQuad = [&](eng::Vec3 c) {
-    billboardOrder_.push_back({eng::dot(c - camPos_, camForward_), static_cast<uint32_t>(billboards_.vertices.size())});
+    billboardOrder_.push_back(
+        {eng::dot(c - camPos_, camForward_), static_cast<uint32_t>(billboards_.vertices.size())});
   };
   auto finishQuad = [&]() {
     // A quad that drew nothing (transparent) leaves no vertices: drop its entry.
@@ -619,7 +632,8 @@ void Renderer::drawBillboards(const SceneFrame& frame, double time) {
       eng::Vec3 o = c + camRight_ * (left * k) - camUp_ * (top * k);
       eng::Vec3 dx = camRight_ * (r.width * k), dy = camUp_ * (r.height * k);
       eng::Vec3 q[4] = {o, o + dx, o + dx - dy, o - dy};
-      eng::Color col = p.baseColor ? tm.color : eng::Color{p.color.r, p.color.g, p.color.b, p.color.a * tm.color.a};
+      eng::Color col =
+          p.baseColor ? tm.color : eng::Color{p.color.r, p.color.g, p.color.b, p.color.a * tm.color.a};
       startQuad(c);
       billboards_.quad(q, r, col);
       finishQuad();
@@ -723,7 +737,8 @@ void Renderer::draw2DSegments(const Batch2D& batch, int viewportHeight) {
     size_t first = s.first, count = s.count;
     size_t j = i + 1;
     while (j < batch.segments.size() && batch.segments[j].sw == s.sw && batch.segments[j].sh == s.sh &&
-           batch.segments[j].sx == s.sx && batch.segments[j].sy == s.sy && batch.segments[j].first == first + count) {
+           batch.segments[j].sx == s.sx && batch.segments[j].sy == s.sy &&
+           batch.segments[j].first == first + count) {
       count += batch.segments[j].count;
       ++j;
     }

@@ -90,7 +90,8 @@ class Renderer {
   Atlas2D atlas_;
   SurfaceTextures surfaces_;
   GLuint meshProgram_ = 0, spriteProgram_ = 0;
-  GLint uMeshViewProj_ = -1, uMeshCamPos_ = -1, uMeshSun_ = -1, uMeshFog_ = -1, uMeshFogRange_ = -1, uMeshTex_ = -1;
+  GLint uMeshViewProj_ = -1, uMeshCamPos_ = -1, uMeshSun_ = -1, uMeshFog_ = -1, uMeshFogRange_ = -1,
+        uMeshTex_ = -1;
   GLint uSpriteViewProj_ = -1, uSpriteTex_ = -1;
   GLuint shapeVbo_ = 0, shapeIbo_ = 0, instanceVbo_ = 0, instanceVao_ = 0;
   GLuint vbo2d_ = 0, vao2d_ = 0;

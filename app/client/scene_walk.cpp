@@ -59,8 +59,10 @@ eng::Color meshColor(const eng::MeshRenderer& r) {
 
 SceneWalker::Kind SceneWalker::kindOf(const eng::Component& c) {
   const std::type_info& t = typeid(c);
+  // By address: one program has one type_info per type, and the name compare
+  // that operator== falls back to would cost more than the whole walk.
   for (const auto& k : kinds_)
-    if (*k.type == t) return k.kind;
+    if (k.type == &t) return k.kind;
   int kind = kOther;
   if (dynamic_cast<const eng::MeshRenderer*>(&c)) kind |= kMesh;
   if (dynamic_cast<const eng::SpriteRenderer*>(&c)) kind |= kSprite;
@@ -97,7 +99,17 @@ void SceneWalker::walk(const eng::World& world, SceneFrame& out) {
 void SceneWalker::visit(const eng::GameObject& obj, const Mat4& parentWorld, SceneFrame& out) {
   ++out.objectsVisited;
   const eng::Transform& t = obj.transform();
-  Mat4 world = parentWorld * Mat4::trs(t.localPosition(), t.localRotation(), t.localScale());
+  // The world matrix is worked out only when something here needs it: most
+  // objects of a maze are batched blocks without children.
+  Mat4 world;
+  bool haveWorld = false;
+  auto worldMatrix = [&]() -> const Mat4& {
+    if (!haveWorld) {
+      world = parentWorld * Mat4::trs(t.localPosition(), t.localRotation(), t.localScale());
+      haveWorld = true;
+    }
+    return world;
+  };
   path_.push_back(&obj);
   batchIndexOnPath_.push_back(-1);
 
@@ -137,20 +149,22 @@ void SceneWalker::visit(const eng::GameObject& obj, const Mat4& parentWorld, Sce
         h = mix(h, bits(r.offset.x) ^ (bits(r.offset.y) << 32) ^ bits(r.offset.z) * 31);
         b.signature = h;
       } else {
-        out.meshes.push_back({&r, shapeMatrix(world, r), meshColor(r)});
+        out.meshes.push_back({&r, shapeMatrix(worldMatrix(), r), meshColor(r)});
       }
     }
-    if (kind & kSprite) out.sprites.push_back({static_cast<const eng::SpriteRenderer*>(&c), world});
-    if (kind & kText) out.texts.push_back({static_cast<const eng::TextMesh*>(&c), world});
+    if (kind & kSprite) out.sprites.push_back({static_cast<const eng::SpriteRenderer*>(&c), worldMatrix()});
+    if (kind & kText) out.texts.push_back({static_cast<const eng::TextMesh*>(&c), worldMatrix()});
     if (kind & kParticles) {
-      out.particles.push_back({static_cast<const eng::ParticleSystem*>(&c), world.transformPoint({0, 0, 0})});
+      out.particles.push_back(
+          {static_cast<const eng::ParticleSystem*>(&c), worldMatrix().transformPoint({0, 0, 0})});
     }
     if (kind & kCamera) {
       const auto* cam = static_cast<const eng::Camera*>(&c);
       if (!anyCamera_) anyCamera_ = cam;
       if (!mainCamera_ && obj.compareTag("MainCamera")) mainCamera_ = cam;
     }
-    if (kind & kAudio) out.audioSources.push_back(const_cast<eng::AudioSource*>(static_cast<const eng::AudioSource*>(&c)));
+    if (kind & kAudio)
+      out.audioSources.push_back(const_cast<eng::AudioSource*>(static_cast<const eng::AudioSource*>(&c)));
     if (kind & kUiRoot) {
       out.uiRoots.push_back(const_cast<ui::Root*>(static_cast<const ui::Root*>(&c)));
       uiRoot = true;
@@ -161,11 +175,11 @@ void SceneWalker::visit(const eng::GameObject& obj, const Mat4& parentWorld, Sce
     const eng::GameObject& child = ch->gameObject();
     if (!child.activeSelf() || child.destroyRequested()) continue;
     if (uiRoot) {
-      // UI objects are drawn by the UI pass; only their sounds are gathered here.
+      // UI objects are drawn by the UI pass; only their sounds and inner roots are gathered here.
       gatherAudio(child, out);
       continue;
     }
-    visit(child, world, out);
+    visit(child, worldMatrix(), out);
   }
   path_.pop_back();
   batchIndexOnPath_.pop_back();
@@ -173,8 +187,13 @@ void SceneWalker::visit(const eng::GameObject& obj, const Mat4& parentWorld, Sce
 
 void SceneWalker::gatherAudio(const eng::GameObject& obj, SceneFrame& out) {
   for (const auto& cp : obj.components()) {
-    if ((kindOf(*cp) & kAudio) && cp->enabled())
-      out.audioSources.push_back(const_cast<eng::AudioSource*>(static_cast<const eng::AudioSource*>(cp.get())));
+    Kind kind = kindOf(*cp);
+    if (!cp->enabled()) continue;
+    if (kind & kAudio)
+      out.audioSources.push_back(
+          const_cast<eng::AudioSource*>(static_cast<const eng::AudioSource*>(cp.get())));
+    // A root inside a root draws its own hierarchy, after the outer one.
+    if (kind & kUiRoot) out.uiRoots.push_back(const_cast<ui::Root*>(static_cast<const ui::Root*>(cp.get())));
   }
   for (const eng::Transform* ch : obj.transform().children()) {
     const eng::GameObject& child = ch->gameObject();

@@ -24,13 +24,10 @@ void findJoysticks(eng::GameObject& obj, std::vector<input::Joystick*>& out) {
 }
 
 SDL_Scancode scancodeOf(const std::string& name) {
-  static const std::pair<const char*, SDL_Scancode> named[] = {{"left", SDL_SCANCODE_LEFT},
-                                                               {"right", SDL_SCANCODE_RIGHT},
-                                                               {"up", SDL_SCANCODE_UP},
-                                                               {"down", SDL_SCANCODE_DOWN},
-                                                               {"space", SDL_SCANCODE_SPACE},
-                                                               {"return", SDL_SCANCODE_RETURN},
-                                                               {"escape", SDL_SCANCODE_ESCAPE}};
+  static const std::pair<const char*, SDL_Scancode> named[] = {
+      {"left", SDL_SCANCODE_LEFT},    {"right", SDL_SCANCODE_RIGHT}, {"up", SDL_SCANCODE_UP},
+      {"down", SDL_SCANCODE_DOWN},    {"space", SDL_SCANCODE_SPACE}, {"return", SDL_SCANCODE_RETURN},
+      {"escape", SDL_SCANCODE_ESCAPE}};
   for (const auto& [n, sc] : named)
     if (name == n) return sc;
   return SDL_GetScancodeFromName(name.c_str());
@@ -130,8 +127,10 @@ void ScriptPlayer::apply(eng::World& world, InputFeed& feed, double time) {
         done_[i] = true;
         eng::GameObject* obj = world.find(s.name);
         ui::Button* b = obj ? obj->getComponentInChildren<ui::Button>() : nullptr;
-        if (b) b->click();
-        else eng::logWarning(eng::cat("script: no button named ", s.name));
+        if (b)
+          b->click();
+        else
+          eng::logWarning(eng::cat("script: no button named ", s.name));
         break;
       }
       case ScriptStep::Kind::Tap:

@@ -33,7 +33,8 @@ std::optional<std::vector<ScriptStep>> parseScript(std::string_view text, std::s
 
 class ScriptPlayer {
  public:
-  explicit ScriptPlayer(std::vector<ScriptStep> steps) : steps_(std::move(steps)), done_(steps_.size(), false) {}
+  explicit ScriptPlayer(std::vector<ScriptStep> steps)
+      : steps_(std::move(steps)), done_(steps_.size(), false) {}
   // Acts for the current game time, before the world's frame: joysticks and
   // buttons of the world, touches and keys through the feed.
   void apply(eng::World& world, InputFeed& feed, double time);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 
 #include "app/client/picture.h"
@@ -44,10 +45,14 @@ struct Noise {
 float osc(int wave, double phase) {
   double p = phase - std::floor(phase);
   switch (wave) {
-    case 0: return static_cast<float>(std::sin(kTau * p));
-    case 1: return p < 0.5 ? 0.6f : -0.6f;                                       // square, softened
-    case 2: return static_cast<float>(4 * std::fabs(p - 0.5) - 1);               // triangle
-    default: return static_cast<float>((2 * p - 1) * 0.5);                        // saw, softened
+    case 0:
+      return static_cast<float>(std::sin(kTau * p));
+    case 1:
+      return p < 0.5 ? 0.6f : -0.6f;  // square, softened
+    case 2:
+      return static_cast<float>(4 * std::fabs(p - 0.5) - 1);  // triangle
+    default:
+      return static_cast<float>((2 * p - 1) * 0.5);  // saw, softened
   }
 }
 
@@ -64,7 +69,8 @@ struct Buffer {
   Buffer(double seconds, int r) : s(static_cast<size_t>(std::max(1.0, seconds * r)), 0.0f), rate(r) {}
   double length() const { return static_cast<double>(s.size()) / rate; }
   // A tone from `start` with a pitch glide from hz0 to hz1.
-  void tone(double start, double dur, double hz0, double hz1, int wave, float amp, double attack, double decay) {
+  void tone(double start, double dur, double hz0, double hz1, int wave, float amp, double attack,
+            double decay) {
     size_t i0 = static_cast<size_t>(std::max(0.0, start * rate));
     size_t i1 = std::min(s.size(), static_cast<size_t>((start + dur) * rate));
     double phase = 0;
@@ -111,24 +117,30 @@ void effect(Buffer& b, const std::string& n, uint32_t h) {
   } else if (has(n, "skill")) {
     b.noise(0, L, 0.6f, 0.02, L * 0.4, 0.15f, h);
     b.tone(0, L, 300, 1200, 3, 0.35f, 0.01, L * 0.5);
-  } else if (has(n, "gradesucess") || has(n, "success") || has(n, "clear") || has(n, "finish") || has(n, "win")) {
+  } else if (has(n, "gradesucess") || has(n, "success") || has(n, "clear") || has(n, "finish") ||
+             has(n, "win")) {
     const int notes[] = {72, 76, 79, 84};
-    for (int i = 0; i < 4; ++i) b.tone(i * L / 6, L - i * L / 6, midiHz(notes[i]), midiHz(notes[i]), 1, 0.4f, 0.005, L / 3);
+    for (int i = 0; i < 4; ++i)
+      b.tone(i * L / 6, L - i * L / 6, midiHz(notes[i]), midiHz(notes[i]), 1, 0.4f, 0.005, L / 3);
   } else if (has(n, "gradefail") || has(n, "fail") || has(n, "death") || has(n, "die") || has(n, "lose")) {
     const int notes[] = {67, 63, 60};
-    for (int i = 0; i < 3; ++i) b.tone(i * L / 4, L / 3, midiHz(notes[i]), midiHz(notes[i] - 0.5), 3, 0.5f, 0.005, L / 5);
+    for (int i = 0; i < 3; ++i)
+      b.tone(i * L / 4, L / 3, midiHz(notes[i]), midiHz(notes[i] - 0.5), 3, 0.5f, 0.005, L / 5);
   } else if (has(n, "grade") || has(n, "roll")) {
-    for (double t = 0; t < L * 0.95; t += 0.09 * (1 - 0.6 * t / L)) b.noise(t, 0.08, 0.7f, 0.001, 0.02, 0.35f, h + static_cast<uint32_t>(t * 1000));
+    for (double t = 0; t < L * 0.95; t += 0.09 * (1 - 0.6 * t / L))
+      b.noise(t, 0.08, 0.7f, 0.001, 0.02, 0.35f, h + static_cast<uint32_t>(t * 1000));
   } else if (has(n, "level")) {
     const int notes[] = {60, 64, 67, 72, 76};
-    for (int i = 0; i < 5; ++i) b.tone(i * L / 7, L / 3, midiHz(notes[i]), midiHz(notes[i]), 2, 0.5f, 0.004, L / 5);
+    for (int i = 0; i < 5; ++i)
+      b.tone(i * L / 7, L / 3, midiHz(notes[i]), midiHz(notes[i]), 2, 0.5f, 0.004, L / 5);
   } else if (has(n, "pick") || has(n, "coin") || has(n, "gold") || has(n, "get")) {
     b.tone(0, 0.08, midiHz(83), midiHz(83), 1, 0.4f, 0.002, 0.05);
     b.tone(0.07, std::max(0.1, L - 0.07), midiHz(88), midiHz(88), 1, 0.4f, 0.002, L / 3);
   } else if (has(n, "chat") || has(n, "pop") || has(n, "message")) {
     b.tone(0, std::min(L, 0.12), 500, 900, 0, 0.8f, 0.002, 0.04);
   } else if (has(n, "key")) {
-    for (int i = 0; i < 3; ++i) b.tone(i * 0.05, L - i * 0.05, midiHz(91 + i * 4), midiHz(91 + i * 4), 0, 0.4f, 0.002, L / 4);
+    for (int i = 0; i < 3; ++i)
+      b.tone(i * 0.05, L - i * 0.05, midiHz(91 + i * 4), midiHz(91 + i * 4), 0, 0.4f, 0.002, L / 4);
   } else if (has(n, "explo") || has(n, "bomb") || has(n, "boom")) {
     b.noise(0, L, 1.0f, 0.003, L / 4, 0.08f, h);
     b.tone(0, L, 90, 40, 0, 0.6f, 0.003, L / 4);
@@ -170,7 +182,7 @@ void music(Buffer& b, const std::string& n, uint32_t h) {
   // Fit the tempo so that the bars fill the buffer exactly: the loop joins up.
   bar = b.length() / bars;
   beat = bar / 4;
-  int root = 57 + static_cast<int>(h % 5);  // A3 .. C#4
+  int root = 57 + static_cast<int>(h % 5);                                               // A3 .. C#4
   static const int majorProg[4][3] = {{0, 4, 7}, {-5, -1, 2}, {-3, 0, 4}, {-7, -3, 0}};  // I V vi IV
   static const int minorProg[4][3] = {{0, 3, 7}, {-4, 0, 3}, {-2, 2, 5}, {-5, -2, 2}};   // i VI VII v
   bool minor = !menu && !end && depth >= 3;
@@ -212,8 +224,10 @@ void music(Buffer& b, const std::string& n, uint32_t h) {
     if (!menu || k % 2 == 1) {
       for (int q = 0; q < 4; ++q) {
         double tb = t0 + q * beat;
-        if (q % 2 == 0) b.tone(tb, 0.15, 150, 45, 0, 0.7f, 0.001, 0.06);  // kick
-        else b.noise(tb, 0.12, 0.4f, 0.001, 0.05, 0.6f, h + k * 4 + q);  // snare
+        if (q % 2 == 0)
+          b.tone(tb, 0.15, 150, 45, 0, 0.7f, 0.001, 0.06);  // kick
+        else
+          b.noise(tb, 0.12, 0.4f, 0.001, 0.05, 0.6f, h + k * 4 + q);               // snare
         b.noise(tb + beat / 2, 0.04, 0.15f, 0.0005, 0.012, 0.95f, h + k * 8 + q);  // hat
       }
     }
@@ -248,11 +262,35 @@ ClipPcm synthesizeClip(std::string_view name, float length, int rate) {
   return out;
 }
 
+ClipLibrary::~ClipLibrary() {
+  finishPending();
+}
+
+void ClipLibrary::finishPending() {
+  for (auto& [name, f] : pending_) clips_[name] = f.get();
+  pending_.clear();
+}
+
 std::shared_ptr<const ClipPcm> ClipLibrary::get(std::string_view name, float length) {
-  auto it = clips_.find(std::string(name));
+  std::string key(name);
+  auto it = clips_.find(key);
   if (it != clips_.end()) return it->second;
-  auto pcm = std::make_shared<const ClipPcm>(synthesizeClip(name, length));
-  clips_.emplace(std::string(name), pcm);
+  if (!isMusicName(name)) {
+    auto pcm = std::make_shared<const ClipPcm>(synthesizeClip(name, length));
+    clips_.emplace(key, pcm);
+    return pcm;
+  }
+  auto p = pending_.find(key);
+  if (p == pending_.end()) {
+    pending_.emplace(key, std::async(std::launch::async, [key, length] {
+                       return std::make_shared<const ClipPcm>(synthesizeClip(key, length));
+                     }));
+    return nullptr;
+  }
+  if (p->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
+  auto pcm = p->second.get();
+  pending_.erase(p);
+  clips_.emplace(key, pcm);
   return pcm;
 }
 
@@ -279,7 +317,8 @@ void Mixer::mix(float* out, int frames) {
     for (auto& p : playing_) p.ending = true;
     for (auto& v : pending_) {
       if (!v.pcm || v.pcm->samples.empty()) continue;
-      auto it = std::find_if(playing_.begin(), playing_.end(), [&](const Playing& p) { return p.state.key == v.key; });
+      auto it = std::find_if(playing_.begin(), playing_.end(),
+                             [&](const Playing& p) { return p.state.key == v.key; });
       float vol = std::clamp(std::isfinite(v.volume) ? v.volume : 0.0f, 0.0f, 1.0f);
       if (it != playing_.end()) {
         it->ending = false;
@@ -290,8 +329,10 @@ void Mixer::mix(float* out, int frames) {
       Playing p;
       double len = static_cast<double>(v.pcm->samples.size());
       p.cursor = std::max(0.0, v.offset) * rate_;
-      if (v.loop) p.cursor = std::fmod(p.cursor, len);
-      else if (p.cursor >= len) continue;
+      if (v.loop)
+        p.cursor = std::fmod(p.cursor, len);
+      else if (p.cursor >= len)
+        continue;
       p.state = std::move(v);
       p.target = vol;
       p.gain = 0;
@@ -309,8 +350,10 @@ void Mixer::mix(float* out, int frames) {
         if (!p.state.loop) break;
         pos = 0;
       }
-      if (p.gain < target) p.gain = std::min(target, p.gain + step);
-      else if (p.gain > target) p.gain = std::max(target, p.gain - step);
+      if (p.gain < target)
+        p.gain = std::min(target, p.gain + step);
+      else if (p.gain > target)
+        p.gain = std::max(target, p.gain - step);
       float v = s[pos++] * p.gain;
       out[f * 2] += v;
       out[f * 2 + 1] += v;
@@ -333,7 +376,8 @@ void Mixer::mix(float* out, int frames) {
   master_ = masterTarget_;
 }
 
-void collectVoices(const std::vector<eng::AudioSource*>& sources, ClipLibrary& clips, std::vector<VoiceState>& out) {
+void collectVoices(const std::vector<eng::AudioSource*>& sources, ClipLibrary& clips,
+                   std::vector<VoiceState>& out) {
   out.clear();
   for (eng::AudioSource* a : sources) {
     if (!a || !a->clip || !a->isPlaying()) continue;
@@ -341,6 +385,7 @@ void collectVoices(const std::vector<eng::AudioSource*>& sources, ClipLibrary& c
     v.key = reinterpret_cast<uintptr_t>(a) * 1000003ull ^ (static_cast<uint64_t>(a->playCount()) << 40) ^
             reinterpret_cast<uintptr_t>(a->clip);
     v.pcm = clips.get(a->clip->name, a->clip->length);
+    if (!v.pcm) continue;  // still being made
     v.offset = a->playTime();
     v.volume = a->volume;
     v.loop = a->loop;

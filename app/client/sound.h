@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,14 +38,20 @@ bool isMusicName(std::string_view name);
 // loops last 8 to 32 s and join up seamlessly at their end.
 ClipPcm synthesizeClip(std::string_view name, float length, int rate = kSampleRate);
 
-// Clips made once per name and kept.
+// Clips made once per name and kept. Music takes a moment to make, so it is
+// made on a worker thread: get() gives null until it is ready (the music then
+// starts where the game's clock says it is), effects are made at once.
 class ClipLibrary {
  public:
+  ~ClipLibrary();
   std::shared_ptr<const ClipPcm> get(std::string_view name, float length);
   size_t size() const { return clips_.size(); }
+  // Waits for music still being made (tests).
+  void finishPending();
 
  private:
   std::unordered_map<std::string, std::shared_ptr<const ClipPcm>> clips_;
+  std::unordered_map<std::string, std::future<std::shared_ptr<const ClipPcm>>> pending_;
 };
 
 struct VoiceState {
@@ -83,7 +90,8 @@ class Mixer {
 };
 
 // Builds the voice list of a frame from the scene's audio sources.
-void collectVoices(const std::vector<eng::AudioSource*>& sources, ClipLibrary& clips, std::vector<VoiceState>& out);
+void collectVoices(const std::vector<eng::AudioSource*>& sources, ClipLibrary& clips,
+                   std::vector<VoiceState>& out);
 
 // The SDL audio device that feeds from a mixer; silent (and logged) when the
 // machine has no audio device.

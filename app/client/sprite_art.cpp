@@ -30,12 +30,18 @@ Col hsvc(float h, float s, float v) {
   float i = std::floor(h * 6), f = h * 6 - i;
   float p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
   switch (static_cast<int>(i) % 6) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
+    case 0:
+      return {v, t, p};
+    case 1:
+      return {q, v, p};
+    case 2:
+      return {p, v, t};
+    case 3:
+      return {p, q, v};
+    case 4:
+      return {t, p, v};
+    default:
+      return {v, p, q};
   }
 }
 
@@ -68,7 +74,8 @@ struct Canvas {
     Image img;
     img.width = img.height = kSpriteSize;
     img.rgba.resize(c.size());
-    for (size_t i = 0; i < c.size(); ++i) img.rgba[i] = static_cast<uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255 + 0.5f);
+    for (size_t i = 0; i < c.size(); ++i)
+      img.rgba[i] = static_cast<uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255 + 0.5f);
     return img;
   }
 };
@@ -151,8 +158,7 @@ Image coin() {
 }
 Image heart() {
   Canvas cv;
-  auto h = unite(unite(circle(46, 50, 24), circle(82, 50, 24)),
-                 polygon({{{24, 58}, {104, 58}, {64, 106}}}));
+  auto h = unite(unite(circle(46, 50, 24), circle(82, 50, 24)), polygon({{{24, 58}, {104, 58}, {64, 106}}}));
   shadow(cv, h);
   cv.paint(h, vgrad(hexc(0xff7080), hexc(0xd0203a), 26, 106));
   cv.paint(circle(44, 44, 8), Col{1, 1, 1, 0.5f});
@@ -160,8 +166,9 @@ Image heart() {
 }
 Image keyPic() {
   Canvas cv;
-  auto k = unite(ring(40, 64, 20, 12), unite(segment(58, 64, 112, 64, 12),
-                                              unite(segment(96, 64, 96, 84, 10), segment(108, 64, 108, 80, 10))));
+  auto k = unite(
+      ring(40, 64, 20, 12),
+      unite(segment(58, 64, 112, 64, 12), unite(segment(96, 64, 96, 84, 10), segment(108, 64, 108, 80, 10))));
   shadow(cv, k);
   cv.paint(k, vgrad(hexc(0xffe680), hexc(0xd99a14), 40, 90));
   return cv.image();
@@ -191,7 +198,8 @@ Image flag(Col c) {
 }
 Image cloud() {
   Canvas cv;
-  auto c = unite(unite(circle(44, 72, 26), circle(70, 56, 32)), unite(circle(94, 74, 22), box(66, 84, 44, 14, 12)));
+  auto c = unite(unite(circle(44, 72, 26), circle(70, 56, 32)),
+                 unite(circle(94, 74, 22), box(66, 84, 44, 14, 12)));
   cv.paint(c, vgrad(hexc(0xffffff), hexc(0xdde6ee), 24, 100));
   return cv.image();
 }
@@ -281,7 +289,9 @@ Image trap() {
     float a = kTau * i / 10;
     float cx = 64 + 44 * std::cos(a), cy = 64 + 44 * std::sin(a);
     float ix = 64 + 26 * std::cos(a), iy = 64 + 26 * std::sin(a);
-    cv.paint(polygon({{{cx + 8 * std::sin(a), cy - 8 * std::cos(a)}, {cx - 8 * std::sin(a), cy + 8 * std::cos(a)}, {ix, iy}}}),
+    cv.paint(polygon({{{cx + 8 * std::sin(a), cy - 8 * std::cos(a)},
+                       {cx - 8 * std::sin(a), cy + 8 * std::cos(a)},
+                       {ix, iy}}}),
              hexc(0xc8d0d8));
   }
   return cv.image();
@@ -338,7 +348,8 @@ Image logo(bool second) {
   Col bg = second ? hexc(0x2a4d8f) : hexc(0x8f2a4d);
   Col fg = second ? hexc(0xfff0b0) : hexc(0xd0f0ff);
   cv.paint(box(64, 64, 62, 62, 18), vgrad(mixc(bg, hexc(0xffffff), 0.2f), bg));
-  const char* rows[] = {"#########", "#...#...#", "#.#.#.#.#", "#.#...#.#", "#.#####.#", "#.......#", "####.####"};
+  const char* rows[] = {"#########", "#...#...#", "#.#.#.#.#", "#.#...#.#",
+                        "#.#####.#", "#.......#", "####.####"};
   for (int r = 0; r < 7; ++r)
     for (int c = 0; c < 9; ++c)
       if (rows[r][c] == '#') cv.paint(box(19 + c * 11.25f, 30 + r * 11.25f, 5.4f, 5.4f, 1.5f), fg);
@@ -356,12 +367,24 @@ Image badge(std::string_view name) {
   cv.paint(ring(64, 64, 52, 3), Col{1, 1, 1, 0.5f});
   Col mark{1, 1, 1, 0.92f};
   switch ((h >> 9) % 6) {
-    case 0: cv.paint(polygon(starPoints(64, 66, 34, 15, 5)), mark); break;
-    case 1: cv.paint(polygon({{{72, 24}, {40, 70}, {62, 70}, {54, 106}, {90, 56}, {68, 56}}}), mark); break;
-    case 2: cv.paint(ring(64, 64, 26, 10), mark); break;
-    case 3: cv.paint(polygon({{{64, 26}, {100, 64}, {64, 102}, {28, 64}}}), mark); break;
-    case 4: cv.paint(unite(box(64, 64, 30, 8, 3), box(64, 64, 8, 30, 3)), mark); break;
-    default: cv.paint(polygon({{{40, 30}, {100, 64}, {40, 98}}}), mark); break;
+    case 0:
+      cv.paint(polygon(starPoints(64, 66, 34, 15, 5)), mark);
+      break;
+    case 1:
+      cv.paint(polygon({{{72, 24}, {40, 70}, {62, 70}, {54, 106}, {90, 56}, {68, 56}}}), mark);
+      break;
+    case 2:
+      cv.paint(ring(64, 64, 26, 10), mark);
+      break;
+    case 3:
+      cv.paint(polygon({{{64, 26}, {100, 64}, {64, 102}, {28, 64}}}), mark);
+      break;
+    case 4:
+      cv.paint(unite(box(64, 64, 30, 8, 3), box(64, 64, 8, 30, 3)), mark);
+      break;
+    default:
+      cv.paint(polygon({{{40, 30}, {100, 64}, {40, 98}}}), mark);
+      break;
   }
   return cv.image();
 }
@@ -402,8 +425,8 @@ Image spritePicture(std::string_view rawName) {
   if (has(name, "joystick") || has(name, "stick")) return uiShape("ui:ring");
   if (has(name, "circle") || has(name, "round") || has(name, "dot")) return uiShape("ui:circle");
   if (has(name, "button") || has(name, "btn") || has(name, "panel") || has(name, "back") || has(name, "bg") ||
-      has(name, "window") || has(name, "box") || has(name, "frame") || has(name, "bar") || has(name, "slot") ||
-      has(name, "white") || has(name, "fill"))
+      has(name, "window") || has(name, "box") || has(name, "frame") || has(name, "bar") ||
+      has(name, "slot") || has(name, "white") || has(name, "fill"))
     return uiShape("ui:box");
   return badge(name);
 }

@@ -9,7 +9,8 @@
 
 namespace client {
 
-const int kLargestStages[8][2] = {{17, 17}, {17, 25}, {27, 21}, {13, 35}, {41, 25}, {31, 33}, {45, 31}, {27, 69}};
+const int kLargestStages[8][2] = {{17, 17}, {17, 25}, {27, 21}, {13, 35},
+                                  {41, 25}, {31, 33}, {45, 31}, {27, 69}};
 
 namespace {
 
@@ -42,7 +43,8 @@ class Follow : public eng::Component {
   }
 };
 
-eng::MeshRenderer* mesh(eng::GameObject* o, MeshShape shape, Color c, Vec3 size = {1, 1, 1}, Vec3 offset = {}) {
+eng::MeshRenderer* mesh(eng::GameObject* o, MeshShape shape, Color c, Vec3 size = {1, 1, 1},
+                        Vec3 offset = {}) {
   auto* r = o->addComponent<eng::MeshRenderer>();
   r->shape = shape;
   r->color = c;
@@ -64,8 +66,10 @@ void materials() {
     std::string name = "Material/Block " + std::to_string(i + 1);
     if (!eng::Materials::find(name)) eng::Materials::add({name, Color::hex(walls[i]), wallTex[i]});
   }
-  if (!eng::Materials::find("Material/Sand")) eng::Materials::add({"Material/Sand", Color::hex(0xe8d3a0), "sand"});
-  if (!eng::Materials::find("Material/Ice")) eng::Materials::add({"Material/Ice", Color::hex(0xd8f0ff), "ice"});
+  if (!eng::Materials::find("Material/Sand"))
+    eng::Materials::add({"Material/Sand", Color::hex(0xe8d3a0), "sand"});
+  if (!eng::Materials::find("Material/Ice"))
+    eng::Materials::add({"Material/Ice", Color::hex(0xd8f0ff), "ice"});
 }
 
 // A perfect maze of rows x cols cells by depth-first carving: true = wall.
@@ -145,7 +149,8 @@ eng::GameObject* buildTestScene(eng::World& w, const TestSceneOptions& opt) {
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c) {
         if (!wall[r][c]) {
-          if (r % 4 == 1 && c % 6 == 1 && runnerSpots.size() < 64) runnerSpots.push_back({float(x0 + c), 0, float(z0 + r)});
+          if (r % 4 == 1 && c % 6 == 1 && runnerSpots.size() < 64)
+            runnerSpots.push_back({float(x0 + c), 0, float(z0 + r)});
           continue;
         }
         auto* b = w.createObject("Block", &holder->transform());
@@ -177,8 +182,8 @@ eng::GameObject* buildTestScene(eng::World& w, const TestSceneOptions& opt) {
     auto* box = w.createObject("KeyBox", &maze->transform());
     box->transform().setLocalPosition({float(x0 + cols - 2), 0, float(z0 + rows - 1)});
     mesh(box, MeshShape::Cube, Color::hex(0x8a5a2a), {0.9f, 0.9f, 0.9f}, {0, 0.45f, 0});
-    mesh(w.createObject("Lock", &box->transform()), MeshShape::Torus, Color::hex(0xffd040), {0.4f, 0.4f, 0.4f},
-         {0, 0.95f, 0});
+    mesh(w.createObject("Lock", &box->transform()), MeshShape::Torus, Color::hex(0xffd040),
+         {0.4f, 0.4f, 0.4f}, {0, 0.95f, 0});
     auto* caption = w.createObject("Caption", &box->transform());
     caption->transform().setLocalPosition({0, 1.6f, 0});
     auto* ct = caption->addComponent<eng::TextMesh>();
@@ -186,7 +191,8 @@ eng::GameObject* buildTestScene(eng::World& w, const TestSceneOptions& opt) {
     ct->color = Color::hex(0xFAED7D);
     if (n == 0) firstStart = {float(x0 + 1), 0, float(z0 + 1)};
     for (int k = 0; k < 12; ++k) {
-      Vec3 spot{float(x0 + 1 + 2 * (rng() % ((cols - 1) / 2))), 0, float(z0 + 1 + 2 * (rng() % ((rows - 1) / 2)))};
+      Vec3 spot{float(x0 + 1 + 2 * (rng() % ((cols - 1) / 2))), 0,
+                float(z0 + 1 + 2 * (rng() % ((rows - 1) / 2)))};
       auto* coin = w.createObject(k == 0 ? "Key" : k < 9 ? "Coin" : "Orb", &maze->transform());
       coin->transform().setLocalPosition(spot + Vec3{0, 0.45f, 0});
       if (k == 0) {
@@ -269,8 +275,8 @@ eng::GameObject* buildTestScene(eng::World& w, const TestSceneOptions& opt) {
   goldLabel->fontSize = 28;
   goldLabel->depth = 2;
   goldLabel->align = ui::Label::Align::Left;
-  const char* langs[] = {"[ffffff]Maze Race", "[5CD1E5]미로 레이스", "[FAED7D]迷路レース", "Carrera del laberinto",
-                         "[B2EBF4]การแข่งขันเขาวงกต"};
+  const char* langs[] = {"[ffffff]Maze Race", "[5CD1E5]미로 레이스", "[FAED7D]迷路レース",
+                         "Carrera del laberinto", "[B2EBF4]การแข่งขันเขาวงกต"};
   for (int i = 0; i < 5; ++i) {
     auto* l = widget("Lang", 380, 260 - i * 40.0f)->addComponent<ui::Label>();
     l->setText(langs[i]);
@@ -292,7 +298,10 @@ eng::GameObject* buildTestScene(eng::World& w, const TestSceneOptions& opt) {
   auto* button = widget("SpawnButton", 0, -300);
   auto* b = button->addComponent<ui::Button>();
   b->size = {220, 64};
-  b->color = Color::hex(0x3c8dde);
+  auto* face = button->addComponent<ui::Sprite>();
+  face->sprite = "ui:box";
+  face->size = {220, 64};
+  face->color = Color::hex(0x3c8dde);
   button->addComponent<ui::TouchArea>()->size = {220, 64};
   auto* bl = widget("Text", 0, 0, &button->transform())->addComponent<ui::Label>();
   bl->setText("Start");

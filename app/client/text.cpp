@@ -39,7 +39,8 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
 }
 
 template <size_t N>
-std::string firstReadable(const std::string& wanted, const char* const (&candidates)[N], std::vector<uint8_t>& data) {
+std::string firstReadable(const std::string& wanted, const char* const (&candidates)[N],
+                          std::vector<uint8_t>& data) {
   if (!wanted.empty()) return readFile(wanted, data) ? wanted : std::string();
   for (const char* c : candidates)
     if (readFile(c, data)) return c;
@@ -105,8 +106,10 @@ std::vector<FaceRun> splitByFace(std::string_view s) {
     int f = faceOfCodePoint(cp);
     std::string_view bytes = s.substr(start, i - start);
     if (f < 0) {
-      if (current < 0) pending.append(bytes);
-      else runs.back().text.append(bytes);
+      if (current < 0)
+        pending.append(bytes);
+      else
+        runs.back().text.append(bytes);
       continue;
     }
     if (f != current) {
@@ -212,7 +215,8 @@ TextBitmap Fonts::render(Face face, std::string_view text, int px) {
   out.alpha.resize(static_cast<size_t>(out.width) * out.height);
   SDL_LockSurface(conv);
   for (int y = 0; y < out.height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch);
     for (int x = 0; x < out.width; ++x) out.alpha[static_cast<size_t>(y) * out.width + x] = row[x] >> 24;
   }
   SDL_UnlockSurface(conv);
@@ -232,18 +236,21 @@ struct Span {
   eng::Color color;
 };
 
-// A colour that no markup tag can give (tags are opaque): marks "no tag yet".
-constexpr eng::Color kBaseMark{-1, -1, -1, -1};
+// A colour that no markup tag can give (tags hold 0..1 and keep this alpha):
+// marks text before any tag.
+constexpr eng::Color kBaseMark{-1, -1, -1, 1};
 
 std::vector<std::vector<Span>> linesOf(std::string_view markup) {
   std::vector<std::vector<Span>> lines(1);
   for (const ui::TextRun& run : ui::parseMarkup(markup, kBaseMark)) {
-    bool base = run.color == kBaseMark;
+    bool base = run.color.r < 0;
     size_t start = 0;
     while (start <= run.text.size()) {
       size_t nl = run.text.find('\n', start);
-      std::string_view part = std::string_view(run.text).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-      for (FaceRun& fr : splitByFace(part)) lines.back().push_back({fr.face, std::move(fr.text), base, run.color});
+      std::string_view part =
+          std::string_view(run.text).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      for (FaceRun& fr : splitByFace(part))
+        lines.back().push_back({fr.face, std::move(fr.text), base, run.color});
       if (nl == std::string::npos) break;
       lines.emplace_back();
       start = nl + 1;
@@ -304,7 +311,8 @@ TextLayout layoutText(Fonts& fonts, std::string_view markup, int px, int wrapWid
           std::string shown = head;
           while (!shown.empty() && shown.back() == ' ') shown.pop_back();
           int hw = fonts.measure(span.face, shown, px);
-          if (!shown.empty()) out.pieces.push_back({span.face, shown, span.baseColor, span.color, x, line, hw});
+          if (!shown.empty())
+            out.pieces.push_back({span.face, shown, span.baseColor, span.color, x, line, hw});
           x += hw;
           rest.remove_prefix(cut);
         }
@@ -326,7 +334,11 @@ TextLayout layoutText(Fonts& fonts, std::string_view markup, int px, int wrapWid
 const TextLayout& LayoutCache::get(std::string_view markup, int px, int wrapWidth) {
   std::string key;
   key.reserve(markup.size() + 16);
-  key.append(std::to_string(px)).append(1, '/').append(std::to_string(wrapWidth)).append(1, '/').append(markup);
+  key.append(std::to_string(px))
+      .append(1, '/')
+      .append(std::to_string(wrapWidth))
+      .append(1, '/')
+      .append(markup);
   auto it = map_.find(key);
   if (it != map_.end()) {
     order_.splice(order_.begin(), order_, it->second.pos);

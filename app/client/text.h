@@ -89,9 +89,9 @@ struct TextPiece {
   std::string text;
   bool baseColor = true;  // drawn in the widget's own colour (no tag before it)
   eng::Color color;       // the tag's colour otherwise
-  int x = 0;         // left edge, pixels from the line start
-  int line = 0;      // line index
-  int width = 0;     // pixels
+  int x = 0;              // left edge, pixels from the line start
+  int line = 0;           // line index
+  int width = 0;          // pixels
 };
 
 struct TextLayout {

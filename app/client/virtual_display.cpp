@@ -33,8 +33,8 @@ bool VirtualDisplay::start(int width, int height, std::string* error) {
   if (pid == 0) {
     close(fds[0]);
     // Xvfb picks a free display itself and writes its number to the pipe.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-           static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

@@ -8,6 +8,7 @@
 #include "app/client/png_file.h"
 #include "app/client/test_scene.h"
 #include "app/client/virtual_display.h"
+#include "picture_check.h"
 
 namespace {
 
@@ -43,6 +44,35 @@ TEST_F(ClientSmoke, TestSceneRendersWithoutGlErrors) {
   ASSERT_EQ(r.exitCode, 0) << r.error;
   EXPECT_EQ(r.glErrors, 0);
   EXPECT_EQ(r.frames, 120);
+  EXPECT_LE(r.lastStats.drawCalls, 100);
+  EXPECT_GE(r.lastStats.batchesDrawn + r.lastStats.batchesCached, 1);
+
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(client::readPng(o.screenshot, w, h, px));
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  auto share = clienttest::shareOf(px, w, h, 0x1b2433);
+  EXPECT_LT(share.background, 0.5) << "the maze fills most of the view";
+  EXPECT_GT(share.red, 0.05) << "brick walls";
+  EXPECT_GT(share.green, 0.03) << "grass floor";
+  EXPECT_GT(share.blue, 0.005) << "the blue button";
+  EXPECT_GT(share.white, 0.002) << "texts";
+  EXPECT_GT(share.distinct, 500) << "lit and textured, not flat";
+}
+
+TEST_F(ClientSmoke, GlesContextRendersTheSameScene) {
+  ASSERT_TRUE(started_) << error_;
+  client::ClientOptions o;
+  o.hidden = true;
+  o.gles = true;
+  o.frames = 30;
+  o.screenshot = std::string(MAZE_BINARY_DIR) + "/tests/client_test_scene_gles.png";
+  o.buildScene = [](eng::World& w) { client::buildTestScene(w); };
+  client::ClientResult r = client::runClient(o);
+  std::cout << "screenshot: " << o.screenshot << " (" << r.renderer << ")\n";
+  ASSERT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(r.glErrors, 0);
 }
 
 }  // namespace
