@@ -86,24 +86,56 @@ void Atlas2D::upload(int page, int x, int y, int w, int h, const uint8_t* rgba) 
 const AtlasRect& Atlas2D::sprite(std::string_view name) {
   auto it = sprites_.find(std::string(name));
   if (it != sprites_.end()) return it->second;
-  const int perRow = kPage / kCell, perPage = perRow * perRow;
-  int index = static_cast<int>(sprites_.size());
-  if (index >= perPage * kSpritePages) {
-    // Out of room: the name shares the plain box's picture.
-    return sprites_.count("ui:box") ? sprites_["ui:box"] : sprites_.begin()->second;
-  }
-  int page = index / perPage, slot = index % perPage;
-  int cx = (slot % perRow) * kCell, cy = (slot / perRow) * kCell;
   Image img = spritePicture(name);
-  // Pad by two pixels of the picture's own edge so filtering never reads a neighbour.
-  scratch_.assign(static_cast<size_t>(kCell) * kCell * 4, 0);
-  for (int y = 0; y < kCell; ++y)
-    for (int x = 0; x < kCell; ++x) {
-      int sx = std::clamp(x - 2, 0, img.width - 1), sy = std::clamp(y - 2, 0, img.height - 1);
-      std::copy_n(img.px(sx, sy), 4, &scratch_[(static_cast<size_t>(y) * kCell + x) * 4]);
+  std::string title = logoTitle(name);
+  if (!title.empty() && fonts_ && fonts_->isOpen()) {
+    // The title under the emblem, in the text faces (Hangul for the Korean logo).
+    int px = img.width / 9;
+    int y0 = img.height * 89 / 100;  // the baseline
+    int x = 0;
+    std::vector<std::pair<TextBitmap, int>> parts;
+    for (const FaceRun& run : splitByFace(title)) {
+      parts.push_back({fonts_->render(run.face, run.text, px), x});
+      x += parts.back().first.width;
     }
-  upload(page, cx, cy, kCell, kCell, scratch_.data());
+    int left = (img.width - x) / 2;
+    for (auto& [b, bx] : parts)
+      for (int yy = 0; yy < b.height; ++yy)
+        for (int xx = 0; xx < b.width; ++xx) {
+          int tx = left + bx + xx, ty = y0 - b.ascent + yy;
+          if (tx < 0 || ty < 0 || tx >= img.width || ty >= img.height) continue;
+          float a = b.alpha[static_cast<size_t>(yy) * b.width + xx] / 255.0f;
+          uint8_t* p = img.px(tx, ty);
+          for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(255 * a + p[k] * (1 - a));
+        }
+  }
   AtlasRect r;
+  int page = 0, cx = 0, cy = 0;
+  if (img.width > kSpriteSize) {
+    // Large pictures share a page of their own, packed in shelves, padded by two pixels.
+    if (!place(kCellPages, img.width + 4, img.height + 4, cx, cy)) return sprite("ui:box");
+    page = kCellPages;
+  } else {
+    const int perRow = kPage / kCell, perPage = perRow * perRow;
+    int index = cellSprites_++;
+    if (index >= perPage * kCellPages) {
+      // Out of room: the name shares the plain panel's picture.
+      return name == "ui:box" ? sprites_.begin()->second : sprite("ui:box");
+    }
+    page = index / perPage;
+    int slot = index % perPage;
+    cx = (slot % perRow) * kCell;
+    cy = (slot / perRow) * kCell;
+  }
+  // Pad by two pixels of the picture's own edge so filtering never reads a neighbour.
+  int cw = img.width + 4, ch = img.height + 4;
+  scratch_.assign(static_cast<size_t>(cw) * ch * 4, 0);
+  for (int y = 0; y < ch; ++y)
+    for (int x = 0; x < cw; ++x) {
+      int sx = std::clamp(x - 2, 0, img.width - 1), sy = std::clamp(y - 2, 0, img.height - 1);
+      std::copy_n(img.px(sx, sy), 4, &scratch_[(static_cast<size_t>(y) * cw + x) * 4]);
+    }
+  upload(page, cx, cy, cw, ch, scratch_.data());
   r.u0 = (cx + 2.0f) / kPage;
   r.v0 = (cy + 2.0f) / kPage;
   r.u1 = (cx + 2.0f + img.width) / kPage;

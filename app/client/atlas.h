@@ -44,8 +44,9 @@ struct AtlasRect {
 class Atlas2D {
  public:
   static constexpr int kPage = 1024;
-  static constexpr int kPages = 8;
-  static constexpr int kSpritePages = 3;  // pages 0..2 hold sprites, the rest text
+  static constexpr int kPages = 10;
+  static constexpr int kCellPages = 3;    // pages 0..2: sprites in cells
+  static constexpr int kSpritePages = 4;  // page 3: large sprites (logos); the rest text
   static constexpr int kCell = kSpriteSize + 4;
 
   ~Atlas2D();
@@ -82,6 +83,7 @@ class Atlas2D {
   std::unordered_map<std::string, AtlasRect> sprites_;
   std::unordered_map<std::string, TextEntry> texts_;
   TextPage pages_[kPages];
+  int cellSprites_ = 0;
   int currentTextPage_ = kSpritePages;
   int nextRecycle_ = kSpritePages;
   std::vector<uint8_t> scratch_;

@@ -1,12 +1,16 @@
 #include "app/client/client_app.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -115,6 +119,34 @@ struct Window {
       window = nullptr;
     }
     return false;
+  }
+};
+
+// Two clients on one machine must not share a profile (the same guest, one
+// file written by both): each holds a lock on its data directory, and a client
+// that finds it held keeps its profile in a directory of its own beside it.
+struct ProfileLock {
+  int fd = -1;
+  ~ProfileLock() {
+    if (fd >= 0) close(fd);
+  }
+  std::filesystem::path take(const std::filesystem::path& dir) {
+    for (int n = 1; n <= 16; ++n) {
+      std::filesystem::path d = n == 1 ? dir : dir / ("player" + std::to_string(n));
+      std::error_code ec;
+      std::filesystem::create_directories(d, ec);
+      int f = open((d / "client.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (f < 0) return dir;  // cannot lock here: use the directory as it is
+      if (flock(f, LOCK_EX | LOCK_NB) == 0) {
+        fd = f;
+        if (n > 1)
+          eng::logInfo(eng::cat("mazerace: another client uses ", dir.string(),
+                                "; this one keeps its profile in ", d.string()));
+        return d;
+      }
+      close(f);
+    }
+    return dir;
   }
 };
 
@@ -229,7 +261,9 @@ ClientResult runClient(const ClientOptions& opt) {
   world.device().language = systemLanguage();
   world.device().platform = eng::Platform::Desktop;
   if (!opt.dataDir.empty()) settings::set("store.dataDir", opt.dataDir);
-  store::open(world, store::dataDir());
+  ProfileLock profile;
+  store::OpenReport opened = store::open(world, profile.take(store::dataDir()));
+  if (!opened.error.empty()) eng::logWarning(eng::cat("mazerace: stored data: ", opened.error));
   ads::useTimed(world);
   scene::registerAll();
   if (opt.buildScene) {

@@ -1,5 +1,6 @@
 // mazerace: the windowed game client.
 #include <iostream>
+#include <string>
 
 #include "app/client/client_app.h"
 #include "platform/settings/settings.h"
@@ -9,6 +10,12 @@ int main(int argc, char** argv) {
   std::string error;
   // The settings layers first: this takes --settings and --data-dir out of argv.
   if (!settings::init(argc, argv, &error)) std::cerr << "mazerace: " << error << "\n";
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::cout << client::kClientUsage;
+      return 0;
+    }
+  }
   if (!client::parseClientArgs(argc, argv, options, &error)) {
     std::cerr << "mazerace: " << error << "\n" << client::kClientUsage;
     return 2;

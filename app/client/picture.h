@@ -21,16 +21,25 @@ struct Image {
 
 constexpr int kTextureSize = 128;
 constexpr int kSpriteSize = 128;
+constexpr int kLogoSize = 512;  // logos are shown large: they are drawn larger
 
 // An opaque, tileable surface texture (straight alpha) for a material's texture
 // name: "brick", "stone", "sand", "ice", "grass", "wood", "metal", "tile",
 // "water", "lava", "dirt", "snow", "checker" and their variants; "" is plain white.
 Image surfaceTexture(std::string_view name);
 
-// A sprite (premultiplied alpha) by sprite name. Built-in names of the client's
+// A sprite (premultiplied alpha) by sprite name, kSpriteSize square (logos
+// kLogoSize, with room for a title below the emblem). Built-in names of the client's
 // own drawing start with "ui:" ("ui:rounded", "ui:box", "ui:circle", "ui:ring",
 // "ui:knob", "ui:glow", "ui:shadow", "ui:white").
 Image spritePicture(std::string_view name);
+
+// The sprite is a plain rounded panel (buttons, panels, frames): drawn
+// nine-sliced, so that its corners keep their shape at any size.
+bool spriteIsPanel(std::string_view name);
+// The title a logo sprite carries under its emblem ("" for other sprites).
+std::string logoTitle(std::string_view name);
+constexpr float kPanelBorder = 20;  // corner size of a panel picture, in picture pixels
 
 // A stable hash of a name (FNV-1a), for colours and variations.
 uint32_t nameHash(std::string_view name);

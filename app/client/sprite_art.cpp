@@ -50,17 +50,21 @@ using Shade = std::function<Col(float, float)>;
 
 // Canvas with premultiplied colour in floats.
 struct Canvas {
-  std::vector<float> c = std::vector<float>(static_cast<size_t>(kSpriteSize) * kSpriteSize * 4, 0.0f);
+  // Drawings are made in a 128-unit square; a larger canvas draws them finer.
+  explicit Canvas(int n = kSpriteSize) : size(n), c(static_cast<size_t>(n) * n * 4, 0.0f) {}
+  int size;
+  std::vector<float> c;
   // Paints a shape (negative distance inside) with a colour per pixel.
   void paint(const Sdf& d, const Shade& shade) {
-    for (int y = 0; y < kSpriteSize; ++y)
-      for (int x = 0; x < kSpriteSize; ++x) {
-        float px = x + 0.5f, py = y + 0.5f;
-        float cover = std::clamp(0.5f - d(px, py), 0.0f, 1.0f);
+    float unit = static_cast<float>(kSpriteSize) / size;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        float px = (x + 0.5f) * unit, py = (y + 0.5f) * unit;
+        float cover = std::clamp(0.5f - d(px, py) / unit, 0.0f, 1.0f);
         if (cover <= 0) continue;
         Col col = shade(px, py);
         float a = col.a * cover;
-        float* p = &c[(static_cast<size_t>(y) * kSpriteSize + x) * 4];
+        float* p = &c[(static_cast<size_t>(y) * size + x) * 4];
         p[0] = col.r * a + p[0] * (1 - a);
         p[1] = col.g * a + p[1] * (1 - a);
         p[2] = col.b * a + p[2] * (1 - a);
@@ -72,7 +76,7 @@ struct Canvas {
   }
   Image image() const {
     Image img;
-    img.width = img.height = kSpriteSize;
+    img.width = img.height = size;
     img.rgba.resize(c.size());
     for (size_t i = 0; i < c.size(); ++i)
       img.rgba[i] = static_cast<uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255 + 0.5f);
@@ -344,7 +348,7 @@ Image uiShape(std::string_view name) {
 
 // A maze emblem for the logos; the variant changes the colours.
 Image logo(bool second) {
-  Canvas cv;
+  Canvas cv(kLogoSize);
   Col bg = second ? hexc(0x2a4d8f) : hexc(0x8f2a4d);
   Col fg = second ? hexc(0xfff0b0) : hexc(0xd0f0ff);
   cv.paint(box(64, 64, 62, 62, 18), vgrad(mixc(bg, hexc(0xffffff), 0.2f), bg));
@@ -352,8 +356,8 @@ Image logo(bool second) {
                         "#.#####.#", "#.......#", "####.####"};
   for (int r = 0; r < 7; ++r)
     for (int c = 0; c < 9; ++c)
-      if (rows[r][c] == '#') cv.paint(box(19 + c * 11.25f, 30 + r * 11.25f, 5.4f, 5.4f, 1.5f), fg);
-  cv.paint(circle(64, 86, 5), hexc(0xffd040));
+      if (rows[r][c] == '#') cv.paint(box(19 + c * 11.25f, 16 + r * 11.25f, 5.4f, 5.4f, 1.5f), fg);
+  cv.paint(circle(64, 72, 5), hexc(0xffd040));  // the runner; the title goes below (see the atlas)
   return cv.image();
 }
 
@@ -399,7 +403,7 @@ Image spritePicture(std::string_view rawName) {
   std::string name(rawName);
   for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (name.rfind("ui:", 0) == 0) return uiShape(name);
-  if (has(name, "logo")) return logo(has(name, "2"));
+  if (has(name, "logo")) return logo(has(name, "korean") || has(name, "kr") || has(name, "2"));
   if (has(name, "coin") || has(name, "gold") || has(name, "money")) return coin();
   if (has(name, "heart") || has(name, "hp") || has(name, "life")) return heart();
   if (has(name, "lock")) return lockPic();
@@ -418,17 +422,50 @@ Image spritePicture(std::string_view rawName) {
   if (has(name, "spike")) return spike();
   if (has(name, "trap")) return trap();
   if (has(name, "snake")) return snake();
+  if (has(name, "badge")) {
+    // Rating badges 0..8: from bronze through silver and gold to jewel colours.
+    static const uint32_t grades[] = {0xa0a0a8, 0xb87333, 0xc0c8d0, 0xe0b030, 0x40c0a0,
+                                      0x4080e0, 0xa050e0, 0xe04060, 0xff9020};
+    int g = 0;
+    for (char ch : name)
+      if (ch >= '0' && ch <= '9') g = ch - '0';
+    return medal(hexc(grades[g]));
+  }
   if (has(name, "grade") || has(name, "rank") || has(name, "medal")) return medal(hexc(0xe0b030));
   if (has(name, "char") || has(name, "card") || has(name, "player") || has(name, "profile"))
     return person(hsvc((nameHash(name) % 360) / 360.0f, 0.45f, 0.8f));
   if (has(name, "marker") || has(name, "pin") || has(name, "point")) return pin(hexc(0xff5050));
   if (has(name, "joystick") || has(name, "stick")) return uiShape("ui:ring");
   if (has(name, "circle") || has(name, "round") || has(name, "dot")) return uiShape("ui:circle");
-  if (has(name, "button") || has(name, "btn") || has(name, "panel") || has(name, "back") || has(name, "bg") ||
-      has(name, "window") || has(name, "box") || has(name, "frame") || has(name, "bar") ||
-      has(name, "slot") || has(name, "white") || has(name, "fill"))
-    return uiShape("ui:box");
+  if (spriteIsPanel(name)) return uiShape("ui:box");
   return badge(name);
+}
+
+std::string logoTitle(std::string_view rawName) {
+  std::string name(rawName);
+  for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (!has(name, "logo")) return {};
+  bool korean = has(name, "korean") || has(name, "kr");
+  return korean ? "메이즈 레이스" : "MAZE RACE";
+}
+
+bool spriteIsPanel(std::string_view rawName) {
+  std::string name(rawName);
+  for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (name == "ui:box" || name == "ui:rounded") return true;
+  if (name.rfind("ui:", 0) == 0) return false;
+  // Pictures of things come first (a "KeyBox" is a key, not a box).
+  for (const char* thing :
+       {"logo",    "coin",   "gold",     "money", "heart",    "hp",    "life",   "lock",     "key",
+        "exp",     "orb",    "star",     "flag",  "cloud",    "smoke", "bomb",   "bubble",   "chat",
+        "arrow",   "spark",  "electric", "bolt",  "dash",     "fire",  "flame",  "mushroom", "spike",
+        "trap",    "snake",  "grade",    "rank",  "medal",    "badge", "char",   "card",     "player",
+        "profile", "marker", "pin",      "point", "joystick", "stick", "circle", "round",    "dot"})
+    if (has(name, thing)) return false;
+  for (const char* panel : {"button", "btn", "panel", "back", "bg", "window", "box", "frame", "bar", "slot",
+                            "white", "fill", "popup", "field", "input"})
+    if (has(name, panel)) return true;
+  return false;
 }
 
 }  // namespace client

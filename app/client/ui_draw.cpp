@@ -95,7 +95,10 @@ void UiPainter::paintItem(const ui::DrawItem& item, const ui::Root& root, eng::V
     const AtlasRect& pic = atlas_.sprite(sprite->sprite.empty() ? "ui:box" : sprite->sprite);
     if (auto* b = obj.getComponent<ui::Button>(); b && b->enabled() && b->pressed()) col = shade(col, 0.78f);
     float fill = std::isfinite(sprite->fill) ? std::clamp(sprite->fill, 0.0f, 1.0f) : 1.0f;
-    if (fill >= 0.999f)
+    bool panel = sprite->sprite.empty() || spriteIsPanel(sprite->sprite);
+    if (fill >= 0.999f && panel)
+      out.nineSlice(r.x, r.y, r.w, r.h, pic, kPanelBorder, kPanelBorder * scale, col);
+    else if (fill >= 0.999f)
       out.rect(r.x, r.y, r.w, r.h, pic, col);
     else if (sprite->radialFill)
       out.radial(r.x, r.y, r.w, r.h, pic, col, fill);

@@ -87,8 +87,8 @@ TEST(InputFeed, LettersTypedIntoAFocusedInputDoNotSteer) {
 
 TEST(Script, CommandsParseAndMistakesAreNamed) {
   std::string err;
-  auto steps = client::parseScript("at 1 click SpawnButton; from 2 to 5 axis 0 1\n# comment\nat 6 type hello there",
-                                   &err);
+  auto steps = client::parseScript(
+      "at 1 click SpawnButton; from 2 to 5 axis 0 1\n# comment\nat 6 type hello there", &err);
   ASSERT_TRUE(steps) << err;
   ASSERT_EQ(steps->size(), 3u);
   EXPECT_EQ((*steps)[0].kind, client::ScriptStep::Kind::Click);
@@ -98,7 +98,8 @@ TEST(Script, CommandsParseAndMistakesAreNamed) {
   EXPECT_FLOAT_EQ((*steps)[1].value.y, 1);
   EXPECT_EQ((*steps)[2].name, "hello there");
 
-  for (const char* bad : {"click X", "at x click X", "from 5 to 2 axis 0 1", "at 1 fly away", "at 1 axis 0"}) {
+  for (const char* bad :
+       {"click X", "at x click X", "from 5 to 2 axis 0 1", "at 1 fly away", "at 1 axis 0"}) {
     err.clear();
     EXPECT_FALSE(client::parseScript(bad, &err)) << bad;
     EXPECT_NE(err.find(bad), std::string::npos) << err;

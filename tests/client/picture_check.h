@@ -30,12 +30,18 @@ inline ColourShare shareOf(const std::vector<uint8_t>& rgba, int width, int heig
       seen[q] = true;
       ++s.distinct;
     }
-    if (std::abs(r - br) < 6 && std::abs(g - bg) < 6 && std::abs(b - bb) < 6) s.background += 1;
-    else if (r > 200 && g > 200 && b > 200) s.white += 1;
-    else if (r > 150 && g > 120 && b < 90) s.yellow += 1;
-    else if (r > g + 30 && r > b + 30) s.red += 1;
-    else if (g > r + 20 && g > b + 20) s.green += 1;
-    else if (b > r + 40) s.blue += 1;
+    if (std::abs(r - br) < 6 && std::abs(g - bg) < 6 && std::abs(b - bb) < 6)
+      s.background += 1;
+    else if (r > 200 && g > 200 && b > 200)
+      s.white += 1;
+    else if (r > 150 && g > 120 && b < 90)
+      s.yellow += 1;
+    else if (r > g + 30 && r > b + 30)
+      s.red += 1;
+    else if (g > r + 20 && g > b + 20)
+      s.green += 1;
+    else if (b > r + 40)
+      s.blue += 1;
   }
   s.background /= n;
   s.red /= n;

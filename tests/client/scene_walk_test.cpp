@@ -43,7 +43,8 @@ TEST_F(SceneWalkTest, StaticHolderIsOneBatchWhoseSignatureChangesOnlyWithItsCont
   walker.walk(world, f);
   EXPECT_EQ(batchOf(f, holder)->signature, first) << "nothing changed, the cached batch stays";
 
-  holder->transform().child(2)->gameObject().getComponent<eng::MeshRenderer>()->color = eng::Color::hex(0xff0000);
+  holder->transform().child(2)->gameObject().getComponent<eng::MeshRenderer>()->color =
+      eng::Color::hex(0xff0000);
   walker.walk(world, f);
   uint64_t recoloured = batchOf(f, holder)->signature;
   EXPECT_NE(recoloured, first);

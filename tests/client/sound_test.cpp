@@ -15,8 +15,9 @@ float peak(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
 }
 
 TEST(Synth, EveryClipNameGivesItsOwnAudibleSoundOfItsLength) {
-  const char* names[] = {"Button", "Button2", "SkillButton", "Pick", "Chat", "Grade", "GradeFail",
-                         "GradeSuccess", "LevelUp", "Alert", "CountTick", "Coin", "SomethingNew"};
+  const char* names[] = {"Button",    "Button2",   "SkillButton",  "Pick",    "Chat",
+                         "Grade",     "GradeFail", "GradeSuccess", "LevelUp", "Alert",
+                         "CountTick", "Coin",      "SomethingNew"};
   std::vector<std::vector<float>> made;
   for (const char* n : names) {
     client::ClipPcm pcm = client::synthesizeClip(n, 0.4f);
@@ -36,7 +37,8 @@ TEST(Synth, MusicLoopsAreLongAndJoinUp) {
   EXPECT_EQ(m.samples.size(), static_cast<size_t>(32 * client::kSampleRate));
   // Sound in every second of it.
   for (int s = 0; s < 32; ++s)
-    EXPECT_GT(peak(m.samples, s * client::kSampleRate, (s + 1) * client::kSampleRate), 0.05f) << "second " << s;
+    EXPECT_GT(peak(m.samples, s * client::kSampleRate, (s + 1) * client::kSampleRate), 0.05f)
+        << "second " << s;
   // The loop point does not click: the last and first samples are both quiet.
   EXPECT_LT(std::fabs(m.samples.back() - m.samples.front()), 0.2f);
   EXPECT_NE(client::synthesizeClip("MusicMenu", 32.0f).samples, m.samples);

@@ -58,8 +58,8 @@ client::Fonts* FontsTest::fonts_ = nullptr;
 TEST_F(FontsTest, EveryScriptHasAFaceFromTheSystemFonts) {
   ASSERT_TRUE(fonts_->isOpen());
   for (Face f : {Face::Latin, Face::Cjk, Face::Thai}) EXPECT_FALSE(fonts_->path(f).empty());
-  for (auto [face, text] : {std::pair{Face::Latin, "Maze"}, {Face::Cjk, "미로"}, {Face::Cjk, "迷路"},
-                            {Face::Thai, "เขาวงกต"}}) {
+  for (auto [face, text] :
+       {std::pair{Face::Latin, "Maze"}, {Face::Cjk, "미로"}, {Face::Cjk, "迷路"}, {Face::Thai, "เขาวงกต"}}) {
     client::TextBitmap b = fonts_->render(face, text, 24);
     int inked = 0;
     for (uint8_t a : b.alpha) inked += a > 128;
@@ -72,7 +72,8 @@ TEST_F(FontsTest, ThaiMarksAreShapedOntoTheirConsonant) {
   // the consonant alone once shaped; drawn one by one the marks would add width.
   int shaped = fonts_->measure(Face::Thai, "ที่", 32);
   int consonant = fonts_->measure(Face::Thai, "ท", 32);
-  int apart = consonant + fonts_->measure(Face::Thai, "\u0E35", 32) + fonts_->measure(Face::Thai, "\u0E48", 32);
+  int apart =
+      consonant + fonts_->measure(Face::Thai, "\u0E35", 32) + fonts_->measure(Face::Thai, "\u0E48", 32);
   EXPECT_GT(shaped, 0);
   EXPECT_LE(shaped, consonant + 1);
   EXPECT_LT(shaped, apart);
