@@ -329,13 +329,15 @@ ClientResult runClient(const ClientOptions& opt) {
     feed.setTextFocus(ui::focusedInput() != nullptr);
     collectVoices(frame.audioSources, clips, voices);
     mixer.update(voices, world.audio().listenerVolume);
+    double glErrorCheck0 = threadCpuMs();
     res.glErrors += gl::checkErrors("frame");
     double cpu2 = threadCpuMs();
 
     ++res.frames;
     res.lastStats = renderer.stats();
     if (fixedClock)
-      res.times.push_back({cpu1 - cpu0, cpu2 - cpu1, cpuWalk - cpu1, cpuUi1 - cpuUi0, cpu2 - cpu0,
+      res.times.push_back({cpu1 - cpu0, cpu2 - cpu1, cpuWalk - cpu1, cpuUi1 - cpuUi0,
+                           renderer.stats().glMs + (cpu2 - glErrorCheck0), cpu2 - cpu0,
                            renderer.stats().drawCalls});
     bool last = fixedClock && res.frames >= opt.frames;
     if (last && !opt.screenshot.empty()) {

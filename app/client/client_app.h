@@ -38,6 +38,7 @@ struct FrameTimes {
   double drawMs = 0;  // scene walk, UI pass and GL submission, main thread CPU
   double walkMs = 0;  //   of which the scene walk
   double uiMs = 0;    //   of which the UI pass (building its vertices)
+  double glMs = 0;    //   of which inside GL calls (a software rasteriser works there)
   double cpuMs = 0;   // main thread CPU time of the whole frame
   int drawCalls = 0;
 };

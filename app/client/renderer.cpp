@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 
 #include "platform/engine/world.h"
 
@@ -68,7 +69,14 @@ uniform vec3 u_fog;
 uniform vec2 u_fogRange;
 out vec4 o_color;
 void main() {
-  vec4 t = texture(u_tex, vec3(v_uv, v_layer));
+  vec4 t;
+  if (v_layer < -0.5) {
+    // A plain cube: no picture, but bevelled edges so that walls read as blocks.
+    vec2 e = min(fract(v_uv), 1.0 - fract(v_uv));
+    t = vec4(vec3(0.78 + 0.22 * smoothstep(0.0, 0.09, min(e.x, e.y))), 1.0);
+  } else {
+    t = texture(u_tex, vec3(v_uv, v_layer));
+  }
   vec3 n = normalize(v_normal);
   float diffuse = max(dot(n, u_sun), 0.0);
   float sky = 0.5 + 0.5 * n.y;
@@ -149,31 +157,18 @@ float columnLength(const Mat4& m, int c) {
   return std::sqrt(m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c));
 }
 
-// The normal transform of a 3 x 3 linear part (inverse transpose, up to scale).
-void normalMatrix(const Mat4& m, float n[9]) {
-  float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
-  float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
-  float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
-  // Cofactor matrix = det * inverse transpose; the scale does not matter for normals.
-  n[0] = e * i - f * h;
-  n[1] = -(d * i - f * g);
-  n[2] = d * h - e * g;
-  n[3] = -(b * i - c * h);
-  n[4] = a * i - c * g;
-  n[5] = -(a * h - b * g);
-  n[6] = b * f - c * e;
-  n[7] = -(a * f - c * d);
-  n[8] = a * e - b * d;
+// Main-thread CPU spent in the GL driver, added to a counter (a software
+// rasteriser does much of its work there; a GPU driver does little).
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
-
-uint8_t unit8(float v) {
-  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
-}
-
-struct StaticVertex {
-  float px, py, pz, nx, ny, nz, u, v;
-  uint8_t r, g, b, a;
-  float layer;
+struct GlTime {
+  double& total;
+  double start = threadCpuMs();
+  explicit GlTime(double& t) : total(t) {}
+  ~GlTime() { total += threadCpuMs() - start; }
 };
 
 uint32_t particleHash(uint32_t a, uint32_t b) {
@@ -295,6 +290,7 @@ void Renderer::beginFrame(int width, int height, eng::Color background) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
   stats_ = {};
+  GlTime glTime(stats_.glMs);
   gl::drawCalls = 0;
   background_ = background;
   gl::Viewport(0, 0, width_, height_);
@@ -373,6 +369,11 @@ void Renderer::drawScene(const SceneFrame& frame, double time) {
   stats_.drawCalls = gl::drawCalls;
 }
 
+float Renderer::surfaceLayer(const eng::MeshRenderer& r) {
+  if (r.material && !r.material->texture.empty()) return surfaces_.layer(r.material->texture);
+  return r.shape == eng::MeshShape::Cube ? -1.0f : 0.0f;  // see the bevel in the fragment shader
+}
+
 void Renderer::freeStatic(StaticBatch& b) {
   if (b.vbo) gl::DeleteBuffers(1, &b.vbo);
   if (b.ibo) gl::DeleteBuffers(1, &b.ibo);
@@ -381,34 +382,10 @@ void Renderer::freeStatic(StaticBatch& b) {
 }
 
 void Renderer::buildStatic(const BatchHolder& holder, StaticBatch& out) {
-  std::vector<StaticVertex> verts;
-  std::vector<uint32_t> idx;
-  out.min = {1e30f, 1e30f, 1e30f};
-  out.max = {-1e30f, -1e30f, -1e30f};
-  out.opaque = true;
-  for (const eng::MeshRenderer* r : holder.renderers) {
-    const eng::Transform& t = r->transform();
-    Mat4 m = shapeMatrix(Mat4::trs(t.position(), t.rotation(), t.lossyScale()), *r);
-    float nm[9];
-    normalMatrix(m, nm);
-    eng::Color col = meshColor(*r);
-    if (col.a < 0.999f) out.opaque = false;
-    float layer = r->material ? surfaces_.layer(r->material->texture) : 0.0f;
-    const MeshData& mesh = shapeMesh(r->shape);
-    auto base = static_cast<uint32_t>(verts.size());
-    for (const MeshVertex& v : mesh.vertices) {
-      eng::Vec3 p = m.transformPoint({v.px, v.py, v.pz});
-      eng::Vec3 n =
-          eng::Vec3{nm[0] * v.nx + nm[1] * v.ny + nm[2] * v.nz, nm[3] * v.nx + nm[4] * v.ny + nm[5] * v.nz,
-                    nm[6] * v.nx + nm[7] * v.ny + nm[8] * v.nz}
-              .normalized();
-      verts.push_back({p.x, p.y, p.z, n.x, n.y, n.z, v.u * r->textureScale.x, v.v * r->textureScale.y,
-                       unit8(col.r), unit8(col.g), unit8(col.b), unit8(col.a), layer});
-      out.min = {std::min(out.min.x, p.x), std::min(out.min.y, p.y), std::min(out.min.z, p.z)};
-      out.max = {std::max(out.max.x, p.x), std::max(out.max.y, p.y), std::max(out.max.z, p.z)};
-    }
-    for (uint16_t i : mesh.indices) idx.push_back(base + i);
-  }
+  StaticGeometry g =
+      buildStaticGeometry(holder, [this](const eng::MeshRenderer& r) { return surfaceLayer(r); });
+  out.opaque = g.opaque;
+  out.chunks = std::move(g.chunks);
   if (!out.vao) {
     gl::GenVertexArrays(1, &out.vao);
     gl::GenBuffers(1, &out.vbo);
@@ -416,8 +393,8 @@ void Renderer::buildStatic(const BatchHolder& holder, StaticBatch& out) {
   }
   gl::BindVertexArray(out.vao);
   gl::BindBuffer(GL_ARRAY_BUFFER, out.vbo);
-  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(StaticVertex)), verts.data(),
-                 GL_STATIC_DRAW);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertices.size() * sizeof(StaticVertex)),
+                 g.vertices.data(), GL_STATIC_DRAW);
   auto at = [](size_t off) { return reinterpret_cast<void*>(off); };
   gl::EnableVertexAttribArray(kPos);
   gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(StaticVertex), at(offsetof(StaticVertex, px)));
@@ -433,14 +410,14 @@ void Renderer::buildStatic(const BatchHolder& holder, StaticBatch& out) {
   gl::VertexAttribPointer(kVertLayer, 1, GL_FLOAT, GL_FALSE, sizeof(StaticVertex),
                           at(offsetof(StaticVertex, layer)));
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, out.ibo);
-  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                 GL_STATIC_DRAW);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices.size() * sizeof(uint32_t)),
+                 g.indices.data(), GL_STATIC_DRAW);
   gl::BindVertexArray(0);
-  out.indexCount = static_cast<GLsizei>(idx.size());
   out.signature = holder.signature;
 }
 
 void Renderer::drawStaticBatches(const SceneFrame& frame) {
+  GlTime glTime(stats_.glMs);
   for (auto& [h, b] : statics_) b.seen = false;
   // Per-instance inputs are constant for merged geometry.
   gl::VertexAttrib4f(kM0, 1, 0, 0, 0);
@@ -459,16 +436,38 @@ void Renderer::drawStaticBatches(const SceneFrame& frame) {
       ++stats_.batchesCached;
     }
     b.seen = true;
-    if (b.indexCount == 0 || !visibleBox(b.min, b.max)) continue;
-    if (!b.opaque) {
-      gl::Enable(GL_BLEND);
-      gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    bool bound = false;
+    // Chunks in view; neighbours in the index list go in one call.
+    size_t i = 0;
+    while (i < b.chunks.size()) {
+      const StaticChunk& c = b.chunks[i];
+      if (c.indexCount == 0 || !visibleBox(c.min, c.max)) {
+        ++i;
+        continue;
+      }
+      uint32_t first = c.firstIndex, count = c.indexCount;
+      size_t j = i + 1;
+      for (; j < b.chunks.size(); ++j) {
+        const StaticChunk& n = b.chunks[j];
+        if (n.firstIndex != first + count || (n.indexCount > 0 && !visibleBox(n.min, n.max))) break;
+        count += n.indexCount;
+      }
+      stats_.chunksDrawn += static_cast<int>(j - i);
+      if (!bound) {
+        gl::BindVertexArray(b.vao);
+        if (!b.opaque) {
+          gl::Enable(GL_BLEND);
+          gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        bound = true;
+        ++stats_.batchesDrawn;
+      }
+      gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
+      ++gl::drawCalls;
+      i = j;
     }
-    gl::BindVertexArray(b.vao);
-    gl::DrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr);
-    ++gl::drawCalls;
-    ++stats_.batchesDrawn;
-    if (!b.opaque) gl::Disable(GL_BLEND);
+    if (bound && !b.opaque) gl::Disable(GL_BLEND);
   }
   // Holders that went (destroyed or hidden) free their buffers.
   for (auto it = statics_.begin(); it != statics_.end();) {
@@ -506,7 +505,7 @@ void Renderer::drawInstances(const SceneFrame& frame) {
     const eng::MeshRenderer& mr = *item.renderer;
     d.params[0] = mr.textureScale.x;
     d.params[1] = mr.textureScale.y;
-    d.params[2] = mr.material ? surfaces_.layer(mr.material->texture) : 0.0f;
+    d.params[2] = surfaceLayer(mr);
     d.params[3] = 0;
     if (item.color.a < 0.999f) {
       transparent_.push_back({eng::dot(c - camPos_, camForward_), shape, d});
@@ -531,6 +530,7 @@ void Renderer::drawInstances(const SceneFrame& frame) {
   stats_.instances = static_cast<int>(instances_.size());
   if (instances_.empty()) return;
 
+  GlTime glTime(stats_.glMs);
   gl::BindVertexArray(instanceVao_);
   gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   size_t bytes = instances_.size() * sizeof(InstanceData);
@@ -681,6 +681,7 @@ void Renderer::drawBillboards(const SceneFrame& frame, double time) {
   for (const BillboardRef& r : billboardOrder_)
     billboardSorted_.insert(billboardSorted_.end(), billboards_.vertices.begin() + r.first,
                             billboards_.vertices.begin() + r.first + 6);
+  GlTime glTime(stats_.glMs);
   gl::UseProgram(spriteProgram_);
   gl::UniformMatrix4fv(uSpriteViewProj_, 1, GL_FALSE, viewProj_.m);
   gl::ActiveTexture(GL_TEXTURE0);
@@ -710,6 +711,7 @@ void Renderer::upload2D(const std::vector<Vertex2D>& vertices) {
 
 void Renderer::drawScreen(const Batch2D& batch) {
   if (batch.vertices.empty()) return;
+  GlTime glTime(stats_.glMs);
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
   gl::Enable(GL_BLEND);

@@ -17,6 +17,7 @@
 #include "app/client/glmath.h"
 #include "app/client/mesh.h"
 #include "app/client/scene_walk.h"
+#include "app/client/static_geometry.h"
 #include "app/client/text.h"
 
 namespace client {
@@ -26,9 +27,11 @@ struct RenderStats {
   int batchesDrawn = 0;
   int batchesRebuilt = 0;
   int batchesCached = 0;
+  int chunksDrawn = 0;
   int instances = 0;
   int billboards = 0;
   int vertices2d = 0;
+  double glMs = 0;  // main-thread CPU inside GL calls this frame
 };
 
 class Renderer {
@@ -58,8 +61,7 @@ class Renderer {
   struct StaticBatch {
     uint64_t signature = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei indexCount = 0;
-    eng::Vec3 min{}, max{};
+    std::vector<StaticChunk> chunks;
     bool opaque = true;
     bool seen = false;
   };
@@ -83,6 +85,8 @@ class Renderer {
   bool visible(eng::Vec3 center, float radius) const;
   bool visibleBox(eng::Vec3 mn, eng::Vec3 mx) const;
   void setMeshUniforms();
+  // The surface texture layer of a renderer; -1 for a plain cube (drawn bevelled).
+  float surfaceLayer(const eng::MeshRenderer& r);
 
   bool gles_ = false;
   Fonts* fonts_ = nullptr;

@@ -57,19 +57,17 @@ void materials() {
   const uint32_t floors[8] = {0xb9d98c, 0xe6cf9a, 0xcfd8e6, 0xd9b48c, 0xa7c7a0, 0xe0e0e0, 0xc2b0d8, 0xe8c0a0};
   const char* tex[8] = {"grass", "sand", "tile", "dirt", "grass", "snow", "stone", "wood"};
   for (int i = 0; i < 8; ++i) {
-    std::string name = "Material/Land " + std::to_string(i + 1);
+    std::string name = "Test/Land " + std::to_string(i + 1);
     if (!eng::Materials::find(name)) eng::Materials::add({name, Color::hex(floors[i]), tex[i]});
   }
   const uint32_t walls[4] = {0xc9a27a, 0x9fb4c8, 0xb8a0c8, 0xa8c890};
   const char* wallTex[4] = {"brick", "stone", "brick", "stone"};
   for (int i = 0; i < 4; ++i) {
-    std::string name = "Material/Block " + std::to_string(i + 1);
+    std::string name = "Test/Block " + std::to_string(i + 1);
     if (!eng::Materials::find(name)) eng::Materials::add({name, Color::hex(walls[i]), wallTex[i]});
   }
-  if (!eng::Materials::find("Material/Sand"))
-    eng::Materials::add({"Material/Sand", Color::hex(0xe8d3a0), "sand"});
-  if (!eng::Materials::find("Material/Ice"))
-    eng::Materials::add({"Material/Ice", Color::hex(0xd8f0ff), "ice"});
+  if (!eng::Materials::find("Test/Sand")) eng::Materials::add({"Test/Sand", Color::hex(0xe8d3a0), "sand"});
+  if (!eng::Materials::find("Test/Ice")) eng::Materials::add({"Test/Ice", Color::hex(0xd8f0ff), "ice"});
 }
 
 // A perfect maze of rows x cols cells by depth-first carving: true = wall.
@@ -133,6 +131,20 @@ eng::GameObject* player(eng::World& w, eng::Transform* parent, Vec3 at, int inde
 
 }  // namespace
 
+void addTestRunners(eng::World& w, eng::Transform* parent, const std::vector<Vec3>& spots, bool moving,
+                    unsigned seed) {
+  std::mt19937 rng(seed);
+  for (size_t i = 0; i < spots.size(); ++i) {
+    auto* p = player(w, parent, spots[i], static_cast<int>(i), rng);
+    if (moving) {
+      auto* run = p->addComponent<Runner>();
+      run->radius = 0.6f + (i % 3) * 0.3f;
+      run->speed = 0.8f + (i % 4) * 0.2f;
+      run->phase = static_cast<float>(i);
+    }
+  }
+}
+
 eng::GameObject* buildTestScene(eng::World& w, const TestSceneOptions& opt) {
   materials();
   std::mt19937 rng(opt.seed);
@@ -144,7 +156,7 @@ eng::GameObject* buildTestScene(eng::World& w, const TestSceneOptions& opt) {
     int rows = kLargestStages[n][0], cols = kLargestStages[n][1];
     auto* holder = w.createObject("Map" + std::to_string(n), &maze->transform());
     auto wall = carve(rows, cols, rng);
-    const eng::Material* blockMat = eng::Materials::find("Material/Block " + std::to_string(n % 4 + 1));
+    const eng::Material* blockMat = eng::Materials::find("Test/Block " + std::to_string(n % 4 + 1));
     int counter = 0;
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c) {
@@ -156,7 +168,7 @@ eng::GameObject* buildTestScene(eng::World& w, const TestSceneOptions& opt) {
         auto* b = w.createObject("Block", &holder->transform());
         bool special = ++counter % 35 == 0 && r > 0 && c > 0 && r < rows - 1 && c < cols - 1;
         const eng::Material* m = blockMat;
-        if (special) m = eng::Materials::find(counter % 2 ? "Material/Sand" : "Material/Ice");
+        if (special) m = eng::Materials::find(counter % 2 ? "Test/Sand" : "Test/Ice");
         b->setTag(special ? (counter % 2 ? "Block_Sand" : "Block_Ice") : "Block_Normal");
         b->transform().setPosition({float(x0 + c), 0, float(z0 + r)});
         b->setStatic(true);
@@ -176,7 +188,7 @@ eng::GameObject* buildTestScene(eng::World& w, const TestSceneOptions& opt) {
     land->transform().setLocalScale({float(cols), 0.1f, float(rows)});
     land->transform().setLocalPosition({x0 + cols / 2.0f - 0.5f, -0.5f, z0 + rows / 2.0f - 0.5f});
     auto* lr = mesh(land, MeshShape::Cube, Color::white());
-    lr->material = eng::Materials::find("Material/Land " + std::to_string(n + 1));
+    lr->material = eng::Materials::find("Test/Land " + std::to_string(n + 1));
     lr->textureScale = {float(cols), float(rows)};
     // Key box at the exit, a key and coins in the stage.
     auto* box = w.createObject("KeyBox", &maze->transform());
@@ -229,18 +241,12 @@ eng::GameObject* buildTestScene(eng::World& w, const TestSceneOptions& opt) {
 
   // Runners.
   auto* pm = w.createObject("PlayerManager");
-  eng::GameObject* first = nullptr;
-  for (int i = 0; i < opt.players; ++i) {
-    Vec3 at = i == 0 ? firstStart : runnerSpots[static_cast<size_t>(i * 3) % runnerSpots.size()];
-    auto* p = player(w, &pm->transform(), at, i, rng);
-    if (opt.moving) {
-      auto* run = p->addComponent<Runner>();
-      run->radius = 0.6f + (i % 3) * 0.3f;
-      run->speed = 0.8f + (i % 4) * 0.2f;
-      run->phase = static_cast<float>(i);
-    }
-    if (!first) first = p;
-  }
+  std::vector<Vec3> spots;
+  for (int i = 0; i < opt.players; ++i)
+    spots.push_back(i == 0 ? firstStart : runnerSpots[static_cast<size_t>(i * 3) % runnerSpots.size()]);
+  addTestRunners(w, &pm->transform(), spots, opt.moving, opt.seed);
+  eng::GameObject* first =
+      pm->transform().childCount() > 0 ? &pm->transform().child(0)->gameObject() : nullptr;
   // Camera.
   auto* cam = w.createObject("Main Camera");
   cam->setTag("MainCamera");

@@ -5,6 +5,8 @@
 // particles, and a UI root with the widget kinds and texts in every language.
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/engine.h"
 
 namespace client {
@@ -18,6 +20,11 @@ struct TestSceneOptions {
 
 // Builds the scene into the (empty) world; returns the camera's target runner.
 eng::GameObject* buildTestScene(eng::World& world, const TestSceneOptions& options = {});
+
+// Runners built from parts (body, head, hair, arms, legs, weapon, shield) with
+// a name label, under a parent, walking small circles around the given spots.
+void addTestRunners(eng::World& world, eng::Transform* parent, const std::vector<eng::Vec3>& spots,
+                    bool moving, unsigned seed = 7);
 
 // The largest stage sizes of the generator (rows, columns of each stage's grid).
 extern const int kLargestStages[8][2];
