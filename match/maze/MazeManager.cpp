@@ -322,10 +322,7 @@ void MazeManager::GameReady() {
   auto& gm = GameManager::GM.get();
   if (!gm) return;
   gm->gate = -1;
-  // The warp to the start (key flag cleared, cast objects removed, play time 0)
-  // is the player object's own, reached by name.
-  if (gm->PlayerTransform && !gm->PlayerTransform->call("PlayerStartPointWarp"))
-    eng::logWarning("maze: the local player has no PlayerStartPointWarp");
+  if (gm->PlayerTransform) gm->PlayerTransform->PlayerStartPointWarp();
 }
 
 void MazeManager::DeletePlayerSkill() {

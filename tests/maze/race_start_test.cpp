@@ -255,3 +255,38 @@ TEST(MazeRace, KeyBoxesDropOneSpareKeyAfterTheLocalPlayersTimeInTheRace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MazeRace, ThisClientsFlagsLeaveTheRoomWithTheOldMaze) {
+  eng::Templates::add("Test/Flag", [](eng::GameObject& o) { o.addComponent<net::NetworkView>(); });
+  harness::Harness h(clients(3, {1, 2}));
+  ASSERT_TRUE(h.runUntil([&] { return h.in(0, [] { return net::inRoom() && !built().empty(); }); }));
+  const std::string first = h.in(0, built);
+  h.in(1, [] { ServerManager::SM->ServerSelect(0); });
+  ASSERT_TRUE(h.runUntil([&] { return h.in(1, built) == first; }));
+  // Client 1 plants a flag; every copy stands under its client's rank holder.
+  h.in(1, [] { net::instantiate("Test/Flag", {3, 0, 3}, eng::Quat{}, 0); });
+  auto holdFlag = [] {
+    eng::GameObject* f = eng::World::current().find("Flag");
+    if (f && f->transform().parent() == nullptr) f->transform().setParent(&mm()->rankflag->transform());
+    return f != nullptr;
+  };
+  ASSERT_TRUE(h.runUntil([&] { return h.in(0, holdFlag) && h.in(1, holdFlag); }));
+
+  h.in(0, [] { GameManager::GM->GameStart = false; });
+  ASSERT_TRUE(h.runUntil([&] {
+    const std::string now = h.in(0, built);
+    return !now.empty() && now != first && h.in(1, built) == now;
+  }));
+  h.step();
+  for (int i : {0, 1}) EXPECT_EQ(h.in(i, [] { return mm()->rankflag->transform().childCount(); }), 0) << i;
+  // A client joining now gets the new maze and no flag: the owner removed it from the room.
+  h.in(2, [] { ServerManager::SM->ServerSelect(0); });
+  const std::string second = h.in(0, built);
+  ASSERT_TRUE(h.runUntil([&] { return h.in(2, built) == second; }));
+  h.run(0.5);
+  EXPECT_EQ(h.in(2, [] { return eng::World::current().find("Flag"); }), nullptr);
+}
+
+}  // namespace
