@@ -34,7 +34,7 @@ using eng::Vec3;
 constexpr std::array<StageObject, kStageObjectCount> kStageObjects{{
     {"Map/Gold", "coin", false, {8, 10, 12, 12, 14, 16, 18, 24}},
     {"Map/Exp", "exp orb", false, {2, 3, 3, 4, 4, 5, 5, 6}},
-    {"Map/Key", "key", false, {1, 1, 2, 2, 2, 2, 3, 3}},
+    {"Map/Key", "key", true, {1, 1, 2, 2, 2, 2, 3, 3}},
     {"Map/RotateBlock", "rotate block", true, {2, 3, 4, 4, 5, 6, 7, 8}},
     {"Map/Item_Bomb", "bomb item", false, {1, 1, 1, 1, 1, 1, 1, 2}},
     {"Map/Item_Mushroom", "poisonous mushroom item", false, {0, 1, 1, 1, 1, 1, 1, 1}},

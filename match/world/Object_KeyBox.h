@@ -1,8 +1,10 @@
 // Object_KeyBox: the box that closes a stage's exit cell. The maze builder calls
 // Setting with the stage index right after making it; from then on the box drops
 // one spare key in front of itself once the local player has been present for
-// the stage's delay. Opening the box with a key (the contact and the sinking)
-// comes with the key's own behaviour.
+// the stage's delay. The local player opens this client's copy by walking into
+// it holding a key: the key is spent and the box sinks away in one second while
+// its first child rises out of it; without a key only "NeedKey" comes up. Boxes
+// are never synchronised: every client opens its own copy.
 #pragma once
 
 #include <array>
@@ -25,5 +27,10 @@ class Object_KeyBox : public eng::Component {
   // drops "Map/Key" at (box x, 0, box z - 1) under the maze holder, once.
   eng::Routine SpareKeyTimer();
 
-  ENG_METHODS(Object_KeyBox, ENG_METHOD(Setting), ENG_METHOD(SpareKeyTimer))
+  void onTriggerEnter(eng::Collider& other) override;
+  // The opening: sinks the box along its up axis, lifts the first child, then
+  // destroys the box, which frees the exit cell.
+  eng::Routine MainLoop();
+
+  ENG_METHODS(Object_KeyBox, ENG_METHOD(Setting), ENG_METHOD(SpareKeyTimer), ENG_METHOD(MainLoop))
 };

@@ -84,7 +84,11 @@ TEST_F(PlayerLoop, AReusableKeyStaysInTheMazeWhereThePlayerDied) {
       EXPECT_TRUE(keys.empty()) << "a one-use key is lost";
     } else {
       ASSERT_EQ(keys.size(), 1u);
-      EXPECT_EQ(keys[0]->transform().position(), (eng::Vec3{3, 0, 7}));
+      // Dropped at height 0; a lying key shows itself at 0.25.
+      const eng::Vec3 at = keys[0]->transform().position();
+      EXPECT_EQ(at.x, 3);
+      EXPECT_EQ(at.z, 7);
+      EXPECT_FLOAT_EQ(at.y, 0.25f);
     }
     runSeconds(1.2f);
     for (auto* k : keys) eng::destroy(k);

@@ -58,7 +58,7 @@ TEST_F(FenceOffline, MasterAnnouncesTheStartWhenItsCountHasReachedEightNeverEarl
 }
 
 TEST_F(FenceOffline, HoldsThePlayTimeAtZeroAndQueuesReadyOnEvenTicksOnly) {
-  auto p = racetest::barePlayer(world, {2.5f, 0, -3.5f}, net::localActor());
+  auto p = racetest::localPlayer({2.5f, 0, -3.5f});
   s.gm->PlayerTransform = p.pc;
   Object_Fence* fence = makeFence();
   step();
@@ -75,7 +75,7 @@ TEST_F(FenceOffline, HoldsThePlayTimeAtZeroAndQueuesReadyOnEvenTicksOnly) {
 }
 
 TEST_F(FenceOffline, ReadyIsNotQueuedWhileTwoAlertsAlreadyWait) {
-  auto p = racetest::barePlayer(world, {2.5f, 0, -3.5f}, net::localActor());
+  auto p = racetest::localPlayer({2.5f, 0, -3.5f});
   s.gm->PlayerTransform = p.pc;
   Object_Fence* fence = makeFence();
   step();

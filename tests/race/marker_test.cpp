@@ -7,7 +7,7 @@ namespace {
 class Marker : public racetest::OfflineRace {};
 
 TEST_F(Marker, FloatsOverTheFollowedPlayerForOneSecondSpinning) {
-  auto other = racetest::barePlayer(world, {4, 0, 6}, 7, "Other");
+  auto other = racetest::otherPlayer(world, {4, 0, 6});
   eng::GameObject* o = eng::instantiate("Map/Key_Another", {4, 0.25f, 6}, eng::Quat{});
   ASSERT_TRUE(o);
   eng::Ref<eng::GameObject> marker = o;
@@ -25,7 +25,7 @@ TEST_F(Marker, FloatsOverTheFollowedPlayerForOneSecondSpinning) {
 }
 
 TEST_F(Marker, StaysWhereItIsWhenTheFollowedPlayerGoesAndStillEnds) {
-  auto other = racetest::barePlayer(world, {4, 0, 6}, 7, "Other");
+  auto other = racetest::otherPlayer(world, {4, 0, 6});
   eng::Ref<eng::GameObject> marker = eng::instantiate("Map/Key_Another", {4, 0.25f, 6}, eng::Quat{});
   marker->getComponent<Object_AnotherKey>()->setting(other.object->transform());
   step();

@@ -12,6 +12,7 @@
 #include "core/LangManager.h"
 #include "core/UI_AlertText.h"
 #include "core/ViewManager.h"
+#include "match/player/PlayerSpawn.h"
 #include "match/player/Player_Controller.h"
 #include "platform/engine/engine.h"
 #include "platform/net/client.h"
@@ -58,27 +59,46 @@ inline int count(const UI_AlertText* a, const std::string& text) {
   return n;
 }
 
-// A bare player object: the "Player" tag, a capsule, a network view and the
-// player component, owned by this client or standing for another's.
+// A minimal player object: the "Player" tag, the capsule of the game's player,
+// a network view and the player component; no model.
+inline void playerParts(eng::GameObject& o) {
+  o.setTag("Player");
+  auto* cc = o.addComponent<eng::CharacterController>();
+  cc->radius = 0.18f;
+  cc->height = 0.9f;
+  cc->center = {0, 0.45f, 0};
+  auto* view = o.addComponent<net::NetworkView>();
+  o.addComponent<Player_Controller>()->pv = view;
+}
+inline void registerTestPlayer() {
+  eng::Templates::add("Test/Player", [](eng::GameObject& o) { playerParts(o); });
+}
+
 struct BarePlayer {
   eng::GameObject* object = nullptr;
   Player_Controller* pc = nullptr;
   net::NetworkView* view = nullptr;
 };
-inline BarePlayer barePlayer(eng::World& w, eng::Vec3 at, int ownerActor, const std::string& name = "P") {
+inline BarePlayer parts(eng::GameObject* o) {
   BarePlayer p;
-  p.object = w.createObject(name, &w.find("PlayerManager")->transform());
-  p.object->setTag("Player");
-  p.object->transform().setPosition(at);
-  auto* cc = p.object->addComponent<eng::CharacterController>();
-  cc->radius = 0.3f;
-  cc->height = 1.2f;
-  cc->center = {0, 0.6f, 0};
-  p.view = p.object->addComponent<net::NetworkView>();
-  p.view->bind(1000 + ownerActor, ownerActor, {});
-  p.pc = p.object->addComponent<Player_Controller>();
-  p.pc->pv = p.view;
-  p.pc->PlayerName = name;
+  p.object = o;
+  p.pc = o ? o->getComponent<Player_Controller>() : nullptr;
+  p.view = o ? o->getComponent<net::NetworkView>() : nullptr;
+  return p;
+}
+// This client's player, made as a network object of this client (the caller
+// makes it the game manager's local player when the test needs that).
+inline BarePlayer localPlayer(eng::Vec3 at, const std::string& name = "Me") {
+  return parts(
+      net::instantiate("Test/Player", at, eng::Quat{}, 0, MakePlayerSpawn(name, character{}.toJson(), 1)));
+}
+// A copy of another client's player: its view is not this client's.
+inline BarePlayer otherPlayer(eng::World& w, eng::Vec3 at, const std::string& name = "Other") {
+  eng::GameObject* o = w.createObject(name, &w.find("PlayerManager")->transform());
+  o->transform().setPosition(at);
+  playerParts(*o);
+  BarePlayer p = parts(o);
+  p.view->bind(4242, 7, MakePlayerSpawn(name, character{}.toJson(), 1));
   return p;
 }
 
@@ -93,6 +113,7 @@ class OfflineRace : public ::testing::Test {
     store::openInMemory(world);
     net::configure(world, net::ClientConfig{});
     scene::registerAll();
+    registerTestPlayer();
     net::setOfflineMode(true);
     net::joinRandomRoom();
     ASSERT_TRUE(net::inRoom());
