@@ -1,0 +1,94 @@
+// The same race, shorter, against the real room server program on loopback,
+// with every client its own headless program driven by a script (the walk
+// through the joystick is the autopilot's).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/headless_process.h"
+#include "tests/support/server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own: the clients' settings and data directories.
+struct Scratch {
+  Scratch() {
+    root = fs::temp_directory_path() / ("mazerace-loopback-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  fs::path root;
+};
+
+// Every region of the clients' table leads to the test's server.
+std::string clientSettings(const std::string& address) {
+  std::string regions;
+  for (const char* r : {"us", "eu", "jp", "asia", "au", "kr", "sa", "usw"})
+    regions += std::string(regions.empty() ? "" : ",") + "\"" + r + "\":\"" + address + "\"";
+  return "{\"net\":{\"regions\":{" + regions + "}}}";
+}
+
+// Waits until the program has printed a line starting with the prefix.
+bool printed(harness::HeadlessProcess& p, const std::string& prefix, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (!p.line(prefix).empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST(Loopback, ClientProgramsRaceOnTheRealServer) {
+  harness::ServerProcess server;
+  ASSERT_TRUE(server.started());
+  Scratch dir;
+  const fs::path settings = dir.root / "client.json";
+  std::ofstream(settings) << clientSettings(server.address());
+
+  // Game seconds run four times as fast as the wall clock; the network is real.
+  auto client = [&](const char* name, const std::string& script) {
+    return std::make_unique<harness::HeadlessProcess>(
+        std::vector<std::string>{"--settings", settings.string(), "--data-dir", (dir.root / name).string(),
+                                 "--realtime", "--speed", "4", "--step-timeout", "90", "--script", script});
+  };
+  auto runner =
+      client("runner", "room; maze; spawn; start; key 1; box 1; chat hello maze; players 3; wait 1");
+  ASSERT_TRUE(printed(*runner, "room ", 15)) << runner->transcript();
+  auto watcher =
+      client("watcher", "room; maze; spawn; players 2; see-move 6; hear hello maze; players 3; wait 1");
+  // The late joiner comes once the runner is through the first box.
+  ASSERT_TRUE(printed(*runner, "said ", 60)) << runner->transcript();
+  auto late = client("late", "room; maze; players 2; spawn; players 3; wait 3");
+
+  EXPECT_EQ(runner->wait(60), 0) << runner->transcript();
+  EXPECT_EQ(watcher->wait(30), 0) << watcher->transcript();
+  EXPECT_EQ(late->wait(30), 0) << late->transcript();
+
+  EXPECT_NE(runner->line("room ").find("master=1"), std::string::npos) << "the first client makes the room";
+  const std::string room = runner->line("room ").substr(0, runner->line("room ").find(" players"));
+  EXPECT_EQ(watcher->line("room ").rfind(room, 0), 0u) << "one room";
+  EXPECT_EQ(late->line("room ").rfind(room, 0), 0u) << "the late joiner finds the same room";
+  const std::string maze = runner->line("maze ");
+  ASSERT_FALSE(maze.empty());
+  EXPECT_EQ(watcher->line("maze "), maze) << "every client builds the master's maze";
+  EXPECT_EQ(late->line("maze "), maze);
+  EXPECT_FALSE(runner->line("opened the box of stage 1").empty());
+  const std::string me = runner->line("spawned ").substr(8);
+  EXPECT_EQ(watcher->line("saw "), watcher->line("saw " + me)) << "the watcher saw the runner move";
+  EXPECT_FALSE(watcher->line("heard " + me + ": hello maze").empty());
+  EXPECT_TRUE(server.stop()) << "the server stops cleanly";
+}
+
+}  // namespace
