@@ -28,10 +28,11 @@ class FenceOffline : public racetest::OfflineRace {
     EXPECT_TRUE(o);
     return o ? o->getComponent<Object_Fence>() : nullptr;
   }
-  // Steps until the fence has made n ticks; the seconds it took.
-  float untilTicks(Object_Fence* f, int n) {
+  // Steps until the fence has made n ticks (or is gone: the master removes it at
+  // its last tick); the seconds it took.
+  float untilTicks(eng::Ref<Object_Fence> f, int n) {
     int steps = 0;
-    while (f->i < n && steps < 2000) step(), ++steps;
+    while (f && f->i < n && steps < 2000) step(), ++steps;
     return steps * kStep;
   }
 };
