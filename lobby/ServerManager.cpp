@@ -26,7 +26,6 @@ constexpr Server kServers[] = {
     {"", "Server0"},   {"us", "Server1"}, {"eu", "Server2"}, {"jp", "Server3"},  {"asia", "Server4"},
     {"au", "Server5"}, {"kr", "Server6"}, {"sa", "Server7"}, {"usw", "Server8"}, {"", "single"},
 };
-constexpr int kServerCount = static_cast<int>(sizeof(kServers) / sizeof(kServers[0]));
 
 bool chineseDevice() {
   switch (eng::device().language) {
