@@ -107,8 +107,8 @@ MazeGrid MazeManager::CreateStageGrid(int stage) {
   return grid;
 }
 
-std::vector<int> MazeManager::CarveDirections(const MazeGrid& grid, int r, int c) const {
-  std::vector<int> d;
+DirectionList MazeManager::CarveDirections(const MazeGrid& grid, int r, int c) const {
+  DirectionList d;
   if (c + 2 <= cols - 1 && isWall(grid[r][c + 2])) d.push_back(0);
   if (r > 1 && isWall(grid[r - 2][c])) d.push_back(1);
   if (c > 1 && isWall(grid[r][c - 2])) d.push_back(2);
@@ -116,8 +116,8 @@ std::vector<int> MazeManager::CarveDirections(const MazeGrid& grid, int r, int c
   return d;
 }
 
-int MazeManager::PickDirection(const std::vector<int>& directions) {
-  return directions[static_cast<size_t>(eng::R(0, static_cast<int>(directions.size())))];
+int MazeManager::PickDirection(const DirectionList& directions) {
+  return directions[eng::R(0, directions.size())];
 }
 
 MazeGrid& MazeManager::CarveBacktracker(MazeGrid& grid) {
@@ -132,7 +132,7 @@ MazeGrid& MazeManager::CarveBacktracker(MazeGrid& grid) {
   static constexpr int kDr[4] = {0, -1, 0, 1};
   static constexpr int kDc[4] = {1, 0, -1, 0};
   while (!rowStack.empty()) {
-    std::vector<int> d = CarveDirections(grid, r, c);
+    const DirectionList d = CarveDirections(grid, r, c);
     if (d.empty()) {
       r = rowStack.back();
       c = colStack.back();

@@ -26,6 +26,19 @@
 #include "match/maze/MapCode.h"
 #include "platform/engine/engine.h"
 
+// The directions CarveBacktracker may take from a cell: at most four, kept inline
+// (the walk asks for them at every step).
+struct DirectionList {
+  std::array<int, 4> items{};
+  int count = 0;
+  void push_back(int d) { items[static_cast<size_t>(count++)] = d; }
+  bool empty() const { return count == 0; }
+  int size() const { return count; }
+  int operator[](int i) const { return items[static_cast<size_t>(i)]; }
+  const int* begin() const { return items.data(); }
+  const int* end() const { return items.data() + count; }
+};
+
 class MazeManager : public eng::Component {
  public:
   // ---- generation ----
@@ -79,8 +92,8 @@ class MazeManager : public eng::Component {
   maze::MazeGrid& CarveBacktracker(maze::MazeGrid& grid);
   maze::MazeGrid& CarvePrim(maze::MazeGrid& grid);
   maze::MazeGrid& CarveRandom(maze::MazeGrid& grid);
-  std::vector<int> CarveDirections(const maze::MazeGrid& grid, int r, int c) const;
-  int PickDirection(const std::vector<int>& directions);
+  DirectionList CarveDirections(const maze::MazeGrid& grid, int r, int c) const;
+  int PickDirection(const DirectionList& directions);
   // The frontier entry CarvePrim takes out of `count`: the last one only when alone.
   int PickFrontierIndex(int count);
   std::string PlaceObjectsAndEncode(maze::MazeGrid& grid, int stage);
