@@ -417,7 +417,7 @@ void Player_Controller::Chat(const std::string& text) {
 
 void Player_Controller::ReciveScale(float scale) {
   if (!FromOwner("ReciveScale")) return;
-  if (!std::isfinite(scale)) {
+  if (!ValidScale(scale)) {
     eng::logWarning(
         eng::cat("player: dropped \"ReciveScale\" on ", gameObject().name(), " with scale ", scale));
     return;

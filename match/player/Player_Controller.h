@@ -15,6 +15,7 @@
 // client that does not own the object.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -72,6 +73,10 @@ class Player_Controller : public eng::Component {
   static constexpr eng::Vec3 kStartPoint{2.5f, 0.0f, -3.5f};
   static constexpr int kMaxGrade = 8;
   static constexpr int kMinHp = 1, kMaxHp = 5;
+  // Larger scales than any skill makes; reported scales beyond it are refused
+  // (easing toward a scale near the float limit would overflow to infinity).
+  static constexpr float kMaxScale = 1000.0f;
+  static bool ValidScale(float s) { return std::isfinite(s) && std::fabs(s) <= kMaxScale; }
 
   // The start sequence (every copy).
   void onStart() override;

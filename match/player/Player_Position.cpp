@@ -44,10 +44,11 @@ void Player_Position::SerializeView(net::Stream& stream, const net::MessageInfo&
   const auto heading = stream.read<int>();
   const auto s = stream.read<float>();
   const bool complete = x && y && z && heading && s;
-  if (!complete || !std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*z) || !std::isfinite(*s)) {
+  if (!complete || !std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*z) ||
+      !Player_Controller::ValidScale(*s)) {
     // Logged once and then every 100th time: a bad peer streams ten records a second.
     if (dropped_++ % 100 == 0)
-      eng::logWarning(eng::cat("player position: dropped a ", complete ? "non-finite" : "malformed",
+      eng::logWarning(eng::cat("player position: dropped a ", complete ? "out-of-range" : "malformed",
                                " stream record from actor ", info.senderActor, " (", dropped_, " so far)"));
     return;
   }

@@ -11,7 +11,8 @@
 //          truncated toward zero
 //   float  scale on the x axis, rounded to 2 decimal places
 // The record comes from another client: one with a missing or mistyped value,
-// or a position or scale that is not a finite number, is logged and dropped.
+// a position that is not a finite number or a scale that is not a finite
+// number within Player_Controller::kMaxScale, is logged and dropped.
 #pragma once
 
 #include "platform/engine/engine.h"

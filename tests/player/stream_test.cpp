@@ -110,13 +110,10 @@ TEST_F(Smoothing, StreamRecordsWithBadValuesAreDropped) {
   read({2.0f, 0.0f, 2.0f, 45, 1.5f});
   const eng::Vec3 target = pos->m_NetworkPosition;
   const std::vector<eng::ValueList> bad = {
-      {kNaN, 0.0f, 2.0f, 45, 1.5f},
-      {2.0f, kInf, 2.0f, 45, 1.5f},
-      {2.0f, 0.0f, 2.0f, 45, kNaN},
-      {2.0f, 0.0f, 2.0f, 45},
-      {2.0f, 0.0f, 2.0f, 45.0f, 1.5f},
-      {std::string("x")},
-      {},
+      {kNaN, 0.0f, 2.0f, 45, 1.5f}, {2.0f, kInf, 2.0f, 45, 1.5f},
+      {2.0f, 0.0f, 2.0f, 45, kNaN}, {2.0f, 0.0f, 2.0f, 45, -3e38f},
+      {2.0f, 0.0f, 2.0f, 45},       {2.0f, 0.0f, 2.0f, 45.0f, 1.5f},
+      {std::string("x")},           {},
   };
   for (const auto& record : bad) read(record);
   EXPECT_EQ(pos->m_NetworkPosition, target);
@@ -148,6 +145,7 @@ TEST_F(RemoteCallValues, ArgumentsOutOfRangeAreDroppedAndLogged) {
   pc->recivesc = 1.5f;
   call("ReciveScale", kNaN);
   call("ReciveScale", kInf);
+  call("ReciveScale", 3e38f);
   EXPECT_EQ(pc->recivesc, 1.5f);
 
   const size_t objects = world.objectCount();
