@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/GameManager.h"
-#include "lobby/character.h"
 #include "lobby/CharacterManager.h"
 #include "lobby/ServerManager.h"
+#include "lobby/character.h"
 #include "match/maze/MazeManager.h"
 #include "match/player/PlayerSpawn.h"
 #include "match/player/Player_Controller.h"
