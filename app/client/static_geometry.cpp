@@ -85,8 +85,10 @@ StaticGeometry buildStaticGeometry(const BatchHolder& holder,
     eng::Vec3 n = kCubeNormals[f];
     eng::Vec3 centre = p.m.transformPoint(n * 0.5f);
     eng::Vec3 wn = p.m.transformDirection(n);
-    int axis = std::fabs(wn.x) > 0.99f * wn.length() ? 0 : std::fabs(wn.y) > 0.99f * wn.length() ? 1
-                                                        : std::fabs(wn.z) > 0.99f * wn.length() ? 2 : -1;
+    int axis = std::fabs(wn.x) > 0.99f * wn.length()   ? 0
+               : std::fabs(wn.y) > 0.99f * wn.length() ? 1
+               : std::fabs(wn.z) > 0.99f * wn.length() ? 2
+                                                       : -1;
     float comp = axis == 0 ? wn.x : axis == 1 ? wn.y : wn.z;
     int sign = comp > 0 ? 1 : -1;
     // The face's extents along the two other axes of the world.
@@ -155,14 +157,18 @@ StaticGeometry buildStaticGeometry(const BatchHolder& holder,
         remap[vi] = static_cast<uint32_t>(out.vertices.size());
         const MeshVertex& v = mesh.vertices[vi];
         eng::Vec3 pos = p.m.transformPoint({v.px, v.py, v.pz});
-      const float* nm = p.nm;
-      eng::Vec3 n = eng::Vec3{nm[0] * v.nx + nm[1] * v.ny + nm[2] * v.nz, nm[3] * v.nx + nm[4] * v.ny + nm[5] * v.nz,
-                              nm[6] * v.nx + nm[7] * v.ny + nm[8] * v.nz}
-                        .normalized();
-        out.vertices.push_back({pos.x, pos.y, pos.z, n.x, n.y, n.z, v.u * r.textureScale.x, v.v * r.textureScale.y,
-                                unit8(col.r), unit8(col.g), unit8(col.b), unit8(col.a), layer});
-        chunk.min = {std::min(chunk.min.x, pos.x), std::min(chunk.min.y, pos.y), std::min(chunk.min.z, pos.z)};
-        chunk.max = {std::max(chunk.max.x, pos.x), std::max(chunk.max.y, pos.y), std::max(chunk.max.z, pos.z)};
+        const float* nm = p.nm;
+        eng::Vec3 n =
+            eng::Vec3{nm[0] * v.nx + nm[1] * v.ny + nm[2] * v.nz, nm[3] * v.nx + nm[4] * v.ny + nm[5] * v.nz,
+                      nm[6] * v.nx + nm[7] * v.ny + nm[8] * v.nz}
+                .normalized();
+        out.vertices.push_back({pos.x, pos.y, pos.z, n.x, n.y, n.z, v.u * r.textureScale.x,
+                                v.v * r.textureScale.y, unit8(col.r), unit8(col.g), unit8(col.b),
+                                unit8(col.a), layer});
+        chunk.min = {std::min(chunk.min.x, pos.x), std::min(chunk.min.y, pos.y),
+                     std::min(chunk.min.z, pos.z)};
+        chunk.max = {std::max(chunk.max.x, pos.x), std::max(chunk.max.y, pos.y),
+                     std::max(chunk.max.z, pos.z)};
       }
       out.indices.push_back(remap[vi]);
     }

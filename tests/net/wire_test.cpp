@@ -24,8 +24,14 @@ TEST(Wire, EveryMessageReadsBackAsWritten) {
   Instantiated inst;
   inst.owner = 3;
   inst.sender = 3;
-  inst.f = {300001, "Player/Player", {1, 2, 3}, {0, 0.5f, 0, 0.5f}, 2, false,
-            {std::monostate{}, true, int32_t{-7}, 1.5f, 2.25, std::string("rec"), Vec2f{1, 2}, Vec3f{4, 5, 6}}};
+  inst.f = {
+      300001,
+      "Player/Player",
+      {1, 2, 3},
+      {0, 0.5f, 0, 0.5f},
+      2,
+      false,
+      {std::monostate{}, true, int32_t{-7}, 1.5f, 2.25, std::string("rec"), Vec2f{1, 2}, Vec3f{4, 5, 6}}};
   JoinedRoom joined{"room", RoomOptionsMsg{16, false, true, true}, 2, 1, {1, 2}};
   std::vector<Message> all = {Ping{1.5, 0},
                               Hello{kProtocolVersion, "eu", "app", "1.1"},

@@ -131,6 +131,18 @@ TEST_F(PlayerChat, LinesGoToTheBubbleAsTypedAndToTheListWithoutBrackets) {
   EXPECT_EQ(chat->lines().back(), "[FFB2D9]" + pc->PlayerName + " : [FFFFFF]smile :)");
 }
 
+TEST_F(PlayerChat, TheGameViewsChatInputAndGiveUpControlReachThePlayer) {
+  ViewManager::VM->inGame();
+  auto* input = world.find("ChatInput")->getComponent<ui::Input>();
+  input->text = "typed here";
+  input->submit();
+  EXPECT_EQ(bubble().text, "typed here");
+  EXPECT_EQ(input->text, "") << "the field empties after a line";
+
+  world.find("GiveUp")->getComponent<ui::Button>()->click();
+  EXPECT_FALSE(pc->Alive);
+}
+
 TEST_F(PlayerChat, TheBubbleHidesFiveSecondsAfterTheLastLine) {
   send("one");
   runSeconds(3);
