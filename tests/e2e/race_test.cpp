@@ -249,6 +249,7 @@ TEST_F(RaceRoom, FourClientsJoinRaceChatDieRespawnAndALateJoinerSeesItAll) {
       },
       3))
       << "the dead player's object leaves every client";
+  // The respawn costs gold and a new guest has none yet: the test pays it some.
   const int goldBefore = h.in(victim, [] {
     gm().addGold(5);
     return gm().getGold();
