@@ -175,10 +175,10 @@ input::Joystick* Autopilot::joystick() {
   return nullptr;
 }
 
+// Set every frame: a stick that was hidden meanwhile (the menu after a death)
+// has let go of what it held.
 void Autopilot::steer(eng::Vec2 axis) {
-  if (axis == lastAxis_) return;
   if (input::Joystick* j = joystick()) j->setAxis(axis);
-  lastAxis_ = axis;
 }
 
 void Autopilot::fail(const std::string& why) {
@@ -268,6 +268,10 @@ void Autopilot::update() {
   if (!player || !player->Alive || !refreshMap()) {
     steer({});
     taskStart_ = world_.time();
+    return;
+  }
+  if (!joystick()) {
+    fail("the scene has no on-screen joystick to steer with");
     return;
   }
   if (world_.time() - taskStart_ > opt_.taskTimeout) {

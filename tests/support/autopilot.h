@@ -143,7 +143,6 @@ class Autopilot {
   double taskStart_ = 0;
   double lastProgress_ = 0;
   float bestDistance_ = 1e9f;
-  eng::Vec2 lastAxis_{};
 };
 
 }  // namespace autopilot
