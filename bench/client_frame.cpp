@@ -25,7 +25,10 @@
 #include "app/client/client_app.h"
 #include "app/client/test_scene.h"
 #include "app/client/virtual_display.h"
+#include "lobby/character.h"
 #include "match/maze/MazeManager.h"
+#include "match/player/PlayerSpawn.h"
+#include "platform/net/net.h"
 
 namespace {
 
@@ -57,6 +60,7 @@ void measure(benchmark::State& state, const char* shot, const std::function<void
     o.hidden = true;
     o.frames = frames;
     o.buildScene = build;
+    o.randomSeed = 20240;  // the same maze every run
     o.screenshot = std::string(MAZE_BINARY_DIR) + "/bench/" + shot;
     double cpuAtWarm = 0;
     o.afterFrame = [&](eng::World& w, long f) {
@@ -91,6 +95,10 @@ void measure(benchmark::State& state, const char* shot, const std::function<void
     state.counters["draw_calls"] = median(calls);
     state.counters["max_draw_calls"] = *std::max_element(calls.begin(), calls.end());
     state.counters["gl_errors"] = r.glErrors;
+    state.counters["instances"] = r.lastStats.instances;
+    state.counters["moving_vertices"] = r.lastStats.dynamicVertices;
+    state.counters["billboards"] = r.lastStats.billboards;
+    state.counters["chunks"] = r.lastStats.chunksDrawn;
     state.SetLabel(r.renderer);
   }
 }
@@ -102,8 +110,8 @@ void TestSceneLargestMazeSixteenRunners(benchmark::State& state) {
 BENCHMARK(TestSceneLargestMazeSixteenRunners)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The game's main scene with the largest maze built by the maze manager from a
-// generated map code, and 16 runners in its first stage that the camera follows.
-void GameSceneLargestMazeSixteenRunners(benchmark::State& state) {
+// generated map code, and 16 players of the game's template in its first stage.
+void GameSceneLargestMazeSixteenPlayers(benchmark::State& state) {
   measure(
       state, "client_frame_game_scene.png",
       [](eng::World& w) {
@@ -133,13 +141,29 @@ void GameSceneLargestMazeSixteenRunners(benchmark::State& state) {
           *sizes[k][1] = big[k][1];
         }
         mm->Recive(mm->GenerateStages());
-        eng::GameObject* pm = w.find("PlayerManager");
-        std::vector<eng::Vec3> spots;
-        for (int i = 0; i < 16; ++i) spots.push_back({1.0f + 2 * (i % 4), 0, 1.0f + 2 * (i / 4)});
-        client::addTestRunners(w, pm ? &pm->transform() : nullptr, spots, true);
+        // Sixteen players of the game's own template, as copies of other clients'
+        // players (they stand where their owners last put them).
+        eng::Random pick(11);
+        for (int i = 0; i < 16; ++i) {
+          eng::Vec3 at{1.0f + 2 * (i % 4), 0, 1.0f + 2 * (i / 4)};
+          eng::GameObject* p = eng::instantiate("Player/Player", at, eng::Quat::euler(0, i * 40.0f, 0));
+          auto* view = p ? p->getComponent<net::NetworkView>() : nullptr;
+          if (!view) break;
+          character ch;
+          ch.head = pick.R(0, 10);
+          ch.hair = pick.R(0, 10);
+          ch.body = pick.R(0, 10);
+          ch.chest = pick.R(0, 10);
+          ch.arm = pick.R(0, 10);
+          ch.leg = pick.R(0, 10);
+          ch.weapon = pick.R(0, 10);
+          ch.shield = pick.R(0, 10);
+          ch.grade = i % 9;
+          view->bind(1000 + i, 2 + i, MakePlayerSpawn("Runner " + std::to_string(i + 1), ch.toJson(), 1 + i));
+        }
       });
 }
-BENCHMARK(GameSceneLargestMazeSixteenRunners)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(GameSceneLargestMazeSixteenPlayers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

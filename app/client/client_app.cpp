@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/client/ad_screen.h"
 #include "app/client/gl.h"
 #include "app/client/input_feed.h"
 #include "app/client/png_file.h"
@@ -256,7 +257,10 @@ ClientResult runClient(const ClientOptions& opt) {
   ClipLibrary clips;
   if (!fixedClock) audio.open(mixer);
 
-  eng::World world(eng::WorldConfig{"client"});
+  eng::WorldConfig worldConfig;
+  worldConfig.name = "client";
+  worldConfig.randomSeed = opt.randomSeed;
+  eng::World world(worldConfig);
   eng::World::Scope scope(world);
   world.device().language = systemLanguage();
   world.device().platform = eng::Platform::Desktop;
@@ -306,6 +310,14 @@ ClientResult runClient(const ClientOptions& opt) {
     float pixelScale = ww > 0 ? static_cast<float>(pw) / ww : 1.0f;
     script.apply(world, feed, world.frameTime());
     feed.apply(world.input(), {static_cast<float>(pw), static_cast<float>(ph)}, pixelScale);
+    ads::OnScreen ad = ads::onScreen();
+    if (ad.showing) {
+      // The ad covers the game: what the player touches or types is the ad's.
+      world.input().touches.clear();
+      world.input().keysDown.clear();
+      world.input().textTyped.clear();
+      world.input().enterPressed = world.input().backspacePressed = false;
+    }
 
     // ---- the game ----
     auto now = std::chrono::steady_clock::now();
@@ -324,6 +336,8 @@ ClientResult runClient(const ClientOptions& opt) {
     screen.clear();
     double cpuUi0 = threadCpuMs();
     painter.paint(frame.uiRoots, {static_cast<float>(pw), static_cast<float>(ph)}, world.frameTime(), screen);
+    paintAdScreen(ads::onScreen(), {static_cast<float>(pw), static_cast<float>(ph)}, world.frameTime(),
+                  renderer.atlas(), painter, screen);
     double cpuUi1 = threadCpuMs();
     renderer.drawScreen(screen);
     feed.setTextFocus(ui::focusedInput() != nullptr);

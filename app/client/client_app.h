@@ -27,6 +27,7 @@ struct ClientOptions {
   bool gles = false;        // ask for OpenGL ES 3 first
   bool hidden = false;      // no visible window (tests under a virtual display)
   bool printStats = false;  // a line of figures every second
+  unsigned randomSeed = 0;  // the world's random source (0: random); tests and benchmarks fix it
   // Builds the scene instead of the game's scenes (tests of the renderer).
   std::function<void(eng::World&)> buildScene;
   // Runs after each frame (tests inspect the world between frames).

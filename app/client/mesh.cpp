@@ -95,19 +95,17 @@ MeshData lathe(const std::vector<std::array<float, 4>>& profile, int segments) {
   return std::move(b.d);
 }
 
-MeshData sphere() {
+MeshData sphere(int rings, int segments) {
   std::vector<std::array<float, 4>> p;
-  const int rings = 12;
   for (int i = 0; i <= rings; ++i) {
     float t = -eng::kPi / 2 + eng::kPi * i / rings;
     p.push_back({0.5f * std::cos(t), 0.5f * std::sin(t), std::cos(t), std::sin(t)});
   }
-  return lathe(p, 20);
+  return lathe(p, segments);
 }
 
-MeshData capsule() {
+MeshData capsule(int cap, int segments) {
   std::vector<std::array<float, 4>> p;
-  const int cap = 6;
   for (int i = 0; i <= cap; ++i) {
     float t = -eng::kPi / 2 + eng::kPi / 2 * i / cap;
     p.push_back({0.5f * std::cos(t), -0.25f + 0.25f * std::sin(t), std::cos(t), std::sin(t)});
@@ -116,7 +114,7 @@ MeshData capsule() {
     float t = eng::kPi / 2 * i / cap;
     p.push_back({0.5f * std::cos(t), 0.25f + 0.25f * std::sin(t), std::cos(t), std::sin(t)});
   }
-  return lathe(p, 20);
+  return lathe(p, segments);
 }
 
 // Appends a flat disc at height y facing up (ny = 1) or down (ny = -1).
@@ -143,25 +141,24 @@ MeshData appendTo(MeshData base, const MeshData& more) {
   return base;
 }
 
-MeshData cylinder() {
-  MeshData side = lathe({{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}}, 20);
+MeshData cylinder(int segments) {
+  MeshData side = lathe({{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}}, segments);
   Builder caps;
-  disc(caps, 0.5f, 0.5f, 1, 20);
-  disc(caps, -0.5f, 0.5f, -1, 20);
+  disc(caps, 0.5f, 0.5f, 1, segments);
+  disc(caps, -0.5f, 0.5f, -1, segments);
   return appendTo(std::move(side), caps.d);
 }
 
-MeshData cone() {
+MeshData cone(int segments) {
   // Slope normal of a cone with radius 0.5 and height 1: (1, 0.5) normalised.
-  MeshData side = lathe({{0.5f, -0.5f, 1, 0.5f}, {0.0f, 0.5f, 1, 0.5f}}, 20);
+  MeshData side = lathe({{0.5f, -0.5f, 1, 0.5f}, {0.0f, 0.5f, 1, 0.5f}}, segments);
   Builder caps;
-  disc(caps, -0.5f, 0.5f, -1, 20);
+  disc(caps, -0.5f, 0.5f, -1, segments);
   return appendTo(std::move(side), caps.d);
 }
 
-MeshData torus() {
+MeshData torus(int major, int minor) {
   Builder b;
-  const int major = 24, minor = 10;
   const float R = 0.35f, r = 0.15f;
   for (int i = 0; i <= major; ++i) {
     float a = 2 * eng::kPi * i / major;
@@ -220,12 +217,16 @@ MeshData diamond() {
 
 }  // namespace
 
-const MeshData& shapeMesh(eng::MeshShape shape) {
-  static const std::array<MeshData, kShapeCount> meshes = {
-      cube(), sphere(), cylinder(), capsule(), plane(), quadShape(), cone(), torus(), diamond()};
+const MeshData& shapeMesh(eng::MeshShape shape, int detail) {
+  static const std::array<MeshData, kShapeCount> full = {cube(),         sphere(12, 20), cylinder(20),
+                                                         capsule(6, 20), plane(),        quadShape(),
+                                                         cone(20),       torus(24, 10),  diamond()};
+  static const std::array<MeshData, kShapeCount> low = {cube(),        sphere(5, 8), cylinder(8),
+                                                        capsule(2, 8), plane(),      quadShape(),
+                                                        cone(8),       torus(10, 5), diamond()};
   int i = shapeIndex(shape);
   if (i < 0 || i >= kShapeCount) i = 0;
-  return meshes[i];
+  return detail > 0 ? low[i] : full[i];
 }
 
 }  // namespace client

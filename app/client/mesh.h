@@ -29,7 +29,9 @@ inline int shapeIndex(eng::MeshShape s) {
   return static_cast<int>(s);
 }
 
-// The shape's mesh, built once and kept.
-const MeshData& shapeMesh(eng::MeshShape shape);
+// The shape's mesh, built once and kept. Detail 1 is a coarser mesh of the
+// round shapes for things that are small on screen.
+constexpr int kDetailLevels = 2;
+const MeshData& shapeMesh(eng::MeshShape shape, int detail = 0);
 
 }  // namespace client

@@ -17,9 +17,6 @@ enum Attr : GLuint {
   kPos = 0,
   kNormal = 1,
   kUv = 2,
-  kM0 = 3,  // 3..6: the model matrix's columns
-  kInstColor = 7,
-  kParams = 8,
   kVertColor = 9,
   kVertLayer = 10,
   kUvLayer = 11,
@@ -32,12 +29,6 @@ in vec3 a_normal;
 in vec2 a_uv;
 in vec4 a_color;
 in float a_layer;
-in vec4 i_m0;
-in vec4 i_m1;
-in vec4 i_m2;
-in vec4 i_m3;
-in vec4 i_color;
-in vec4 i_params;
 uniform mat4 u_viewProj;
 uniform vec3 u_camPos;
 out vec3 v_normal;
@@ -46,14 +37,12 @@ flat out float v_layer;
 out vec4 v_color;
 out float v_dist;
 void main() {
-  mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-  vec4 wp = m * vec4(a_pos, 1.0);
-  v_normal = mat3(m) * a_normal;
-  v_uv = a_uv * i_params.xy;
-  v_layer = a_layer + i_params.z;
-  v_color = a_color * i_color;
-  v_dist = distance(wp.xyz, u_camPos);
-  gl_Position = u_viewProj * wp;
+  v_normal = a_normal;
+  v_uv = a_uv;
+  v_layer = a_layer;
+  v_color = a_color;
+  v_dist = distance(a_pos, u_camPos);
+  gl_Position = u_viewProj * vec4(a_pos, 1.0);
 }
 )";
 
@@ -189,9 +178,9 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() {
   if (!gl::DeleteBuffers) return;
   for (auto& [h, b] : statics_) freeStatic(b);
-  GLuint buffers[] = {shapeVbo_, shapeIbo_, instanceVbo_, vbo2d_};
-  gl::DeleteBuffers(4, buffers);
-  GLuint vaos[] = {instanceVao_, vao2d_};
+  GLuint buffers[] = {dynVbo_, dynIbo_, vbo2d_};
+  gl::DeleteBuffers(3, buffers);
+  GLuint vaos[] = {dynVao_, vao2d_};
   gl::DeleteVertexArrays(2, vaos);
   if (meshProgram_) gl::DeleteProgram(meshProgram_);
   if (spriteProgram_) gl::DeleteProgram(spriteProgram_);
@@ -206,13 +195,7 @@ bool Renderer::init(Fonts* fonts, bool gles) {
                        {kNormal, "a_normal"},
                        {kUv, "a_uv"},
                        {kVertColor, "a_color"},
-                       {kVertLayer, "a_layer"},
-                       {kM0, "i_m0"},
-                       {kM0 + 1, "i_m1"},
-                       {kM0 + 2, "i_m2"},
-                       {kM0 + 3, "i_m3"},
-                       {kInstColor, "i_color"},
-                       {kParams, "i_params"}});
+                       {kVertLayer, "a_layer"}});
   spriteProgram_ = link(gles, kSpriteVertex, kSpriteFragment,
                         {{kPos, "a_pos"}, {kUvLayer, "a_uvl"}, {kColor2d, "a_color"}});
   if (!meshProgram_ || !spriteProgram_) return false;
@@ -225,45 +208,20 @@ bool Renderer::init(Fonts* fonts, bool gles) {
   uSpriteViewProj_ = gl::GetUniformLocation(spriteProgram_, "u_viewProj");
   uSpriteTex_ = gl::GetUniformLocation(spriteProgram_, "u_tex");
 
-  // All shapes in one vertex and one index buffer (indices already offset).
-  std::vector<MeshVertex> verts;
-  std::vector<uint32_t> idx;
-  for (int s = 0; s < kShapeCount; ++s) {
-    const MeshData& m = shapeMesh(static_cast<eng::MeshShape>(s));
-    auto base = static_cast<uint32_t>(verts.size());
-    shapeIndexOffset_[s] = idx.size() * sizeof(uint32_t);
-    shapeIndexCount_[s] = static_cast<GLsizei>(m.indices.size());
+  // Bounding radius of each shape's mesh, for culling.
+  for (int s = 0; s < kMeshGroups; ++s) {
+    const MeshData& m = shapeMesh(static_cast<eng::MeshShape>(s % kShapeCount), s / kShapeCount);
     float r = 0;
     for (const auto& v : m.vertices) r = std::max(r, std::sqrt(v.px * v.px + v.py * v.py + v.pz * v.pz));
     shapeRadius_[s] = r;
-    verts.insert(verts.end(), m.vertices.begin(), m.vertices.end());
-    for (uint16_t i : m.indices) idx.push_back(base + i);
   }
-  gl::GenVertexArrays(1, &instanceVao_);
-  gl::BindVertexArray(instanceVao_);
-  gl::GenBuffers(1, &shapeVbo_);
-  gl::BindBuffer(GL_ARRAY_BUFFER, shapeVbo_);
-  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
-                 GL_STATIC_DRAW);
-  gl::EnableVertexAttribArray(kPos);
-  gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, px)));
-  gl::EnableVertexAttribArray(kNormal);
-  gl::VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
-  gl::EnableVertexAttribArray(kUv);
-  gl::VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, u)));
-  gl::GenBuffers(1, &shapeIbo_);
-  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, shapeIbo_);
-  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                 GL_STATIC_DRAW);
-  gl::GenBuffers(1, &instanceVbo_);
-  gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  for (GLuint a = kM0; a <= kParams; ++a) {
-    gl::EnableVertexAttribArray(a);
-    gl::VertexAttribDivisor(a, 1);
-  }
+  gl::GenVertexArrays(1, &dynVao_);
+  gl::GenBuffers(1, &dynVbo_);
+  gl::GenBuffers(1, &dynIbo_);
+  gl::BindVertexArray(dynVao_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+  setWorldVertexLayout();
   gl::BindVertexArray(0);
 
   gl::GenVertexArrays(1, &vao2d_);
@@ -339,6 +297,7 @@ void Renderer::drawScene(const SceneFrame& frame, double time) {
   camRight_ = cam.rotation * eng::Vec3::right();
   camUp_ = cam.rotation * eng::Vec3::up();
   camForward_ = cam.rotation * eng::Vec3::forward();
+  focalPx_ = height_ * 0.5f / std::tan(cam.fieldOfView * eng::kDeg2Rad * 0.5f);
   for (int i = 0; i < 3; ++i) {
     for (int s = 0; s < 2; ++s) {
       float* p = planes_[i * 2 + s];
@@ -395,6 +354,15 @@ void Renderer::buildStatic(const BatchHolder& holder, StaticBatch& out) {
   gl::BindBuffer(GL_ARRAY_BUFFER, out.vbo);
   gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertices.size() * sizeof(StaticVertex)),
                  g.vertices.data(), GL_STATIC_DRAW);
+  setWorldVertexLayout();
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, out.ibo);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices.size() * sizeof(uint32_t)),
+                 g.indices.data(), GL_STATIC_DRAW);
+  gl::BindVertexArray(0);
+  out.signature = holder.signature;
+}
+
+void Renderer::setWorldVertexLayout() {
   auto at = [](size_t off) { return reinterpret_cast<void*>(off); };
   gl::EnableVertexAttribArray(kPos);
   gl::VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, sizeof(StaticVertex), at(offsetof(StaticVertex, px)));
@@ -409,23 +377,11 @@ void Renderer::buildStatic(const BatchHolder& holder, StaticBatch& out) {
   gl::EnableVertexAttribArray(kVertLayer);
   gl::VertexAttribPointer(kVertLayer, 1, GL_FLOAT, GL_FALSE, sizeof(StaticVertex),
                           at(offsetof(StaticVertex, layer)));
-  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, out.ibo);
-  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices.size() * sizeof(uint32_t)),
-                 g.indices.data(), GL_STATIC_DRAW);
-  gl::BindVertexArray(0);
-  out.signature = holder.signature;
 }
 
 void Renderer::drawStaticBatches(const SceneFrame& frame) {
   GlTime glTime(stats_.glMs);
   for (auto& [h, b] : statics_) b.seen = false;
-  // Per-instance inputs are constant for merged geometry.
-  gl::VertexAttrib4f(kM0, 1, 0, 0, 0);
-  gl::VertexAttrib4f(kM0 + 1, 0, 1, 0, 0);
-  gl::VertexAttrib4f(kM0 + 2, 0, 0, 1, 0);
-  gl::VertexAttrib4f(kM0 + 3, 0, 0, 0, 1);
-  gl::VertexAttrib4f(kInstColor, 1, 1, 1, 1);
-  gl::VertexAttrib4f(kParams, 1, 1, 0, 0);
   for (const BatchHolder& holder : frame.batches) {
     auto [it, fresh] = statics_.try_emplace(holder.holder);
     StaticBatch& b = it->second;
@@ -481,99 +437,78 @@ void Renderer::drawStaticBatches(const SceneFrame& frame) {
   gl::BindVertexArray(0);
 }
 
+void Renderer::appendDynamic(const MeshItem& item, int detail) {
+  const eng::MeshRenderer& r = *item.renderer;
+  const MeshData& mesh = shapeMesh(r.shape, detail);
+  const Mat4& m = item.model;
+  float nm[9];
+  normalMatrix(m, nm);
+  uint8_t col[4] = {unit8(item.color.r), unit8(item.color.g), unit8(item.color.b), unit8(item.color.a)};
+  float layer = surfaceLayer(r);
+  auto base = static_cast<uint32_t>(dynVertices_.size());
+  for (const MeshVertex& v : mesh.vertices) {
+    eng::Vec3 p = m.transformPoint({v.px, v.py, v.pz});
+    eng::Vec3 n{nm[0] * v.nx + nm[1] * v.ny + nm[2] * v.nz, nm[3] * v.nx + nm[4] * v.ny + nm[5] * v.nz,
+                nm[6] * v.nx + nm[7] * v.ny + nm[8] * v.nz};
+    dynVertices_.push_back({p.x, p.y, p.z, n.x, n.y, n.z, v.u * r.textureScale.x, v.v * r.textureScale.y,
+                            col[0], col[1], col[2], col[3], layer});
+  }
+  for (uint16_t i : mesh.indices) dynIndices_.push_back(base + i);
+}
+
 void Renderer::drawInstances(const SceneFrame& frame) {
-  instances_.clear();
+  // Moving meshes are merged into one vertex list each frame: opaque ones
+  // first, then the transparent ones from far to near; two draw calls.
+  dynVertices_.clear();
+  dynIndices_.clear();
   transparent_.clear();
-  instanceCounts_.assign(kShapeCount, 0);
-  // Opaque instances are grouped by shape: count, then place.
-  std::vector<uint32_t>& counts = instanceCounts_;
-  std::vector<std::pair<int, InstanceData>>& opaque = opaqueScratch_;
-  opaque.clear();
-  for (const MeshItem& item : frame.meshes) {
+  int drawn = 0;
+  for (size_t k = 0; k < frame.meshes.size(); ++k) {
+    const MeshItem& item = frame.meshes[k];
     int shape = shapeIndex(item.renderer->shape);
     if (shape < 0 || shape >= kShapeCount) shape = 0;
     const Mat4& m = item.model;
     eng::Vec3 c{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
     float r = shapeRadius_[shape] * std::max({columnLength(m, 0), columnLength(m, 1), columnLength(m, 2)});
     if (!visible(c, r) || item.color.a <= 0.001f) continue;
-    InstanceData d;
-    std::memcpy(d.model, m.m, sizeof d.model);
-    d.color[0] = item.color.r;
-    d.color[1] = item.color.g;
-    d.color[2] = item.color.b;
-    d.color[3] = item.color.a;
-    const eng::MeshRenderer& mr = *item.renderer;
-    d.params[0] = mr.textureScale.x;
-    d.params[1] = mr.textureScale.y;
-    d.params[2] = surfaceLayer(mr);
-    d.params[3] = 0;
-    if (item.color.a < 0.999f) {
-      transparent_.push_back({eng::dot(c - camPos_, camForward_), shape, d});
-    } else {
-      opaque.emplace_back(shape, d);
-      counts[shape]++;
-    }
+    // Parts that come out small on screen take the coarse mesh.
+    float depth = eng::dot(c - camPos_, camForward_);
+    int detail = r * focalPx_ / std::max(0.1f, depth) < kCoarseBelowPixels ? 1 : 0;
+    ++drawn;
+    if (item.color.a < 0.999f)
+      transparent_.push_back({depth, static_cast<uint32_t>(k), detail});
+    else
+      appendDynamic(item, detail);
   }
-  size_t offsets[kShapeCount];
-  size_t total = 0;
-  for (int s = 0; s < kShapeCount; ++s) {
-    offsets[s] = total;
-    total += counts[s];
-  }
-  instances_.resize(total + transparent_.size());
-  size_t fill[kShapeCount];
-  std::copy(offsets, offsets + kShapeCount, fill);
-  for (auto& [shape, d] : opaque) instances_[fill[shape]++] = d;
+  size_t opaqueIndices = dynIndices_.size();
   std::sort(transparent_.begin(), transparent_.end(),
             [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
-  for (size_t i = 0; i < transparent_.size(); ++i) instances_[total + i] = transparent_[i].data;
-  stats_.instances = static_cast<int>(instances_.size());
-  if (instances_.empty()) return;
+  for (const Transparent& t : transparent_) appendDynamic(frame.meshes[t.item], t.detail);
+  stats_.instances = drawn;
+  stats_.dynamicVertices = static_cast<int>(dynVertices_.size());
+  if (dynIndices_.empty()) return;
 
   GlTime glTime(stats_.glMs);
-  gl::BindVertexArray(instanceVao_);
-  gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  size_t bytes = instances_.size() * sizeof(InstanceData);
-  if (bytes > instanceVboSize_) {
-    instanceVboSize_ = std::max(bytes, instanceVboSize_ * 2);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceVboSize_), nullptr, GL_STREAM_DRAW);
-  }
-  gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
-  gl::VertexAttrib4f(kVertColor, 1, 1, 1, 1);
-  gl::VertexAttrib1f(kVertLayer, 0);
-  auto pointAt = [&](size_t first) {
-    size_t base = first * sizeof(InstanceData);
-    for (int c = 0; c < 4; ++c)
-      gl::VertexAttribPointer(
-          kM0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-          reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 4 * sizeof(float)));
-    gl::VertexAttribPointer(kInstColor, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                            reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
-    gl::VertexAttribPointer(kParams, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                            reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
-  };
-  for (int s = 0; s < kShapeCount; ++s) {
-    if (!counts[s]) continue;
-    pointAt(offsets[s]);
-    gl::DrawElementsInstanced(GL_TRIANGLES, shapeIndexCount_[s], GL_UNSIGNED_INT,
-                              reinterpret_cast<void*>(shapeIndexOffset_[s]), static_cast<GLsizei>(counts[s]));
+  gl::BindVertexArray(dynVao_);
+  // Fresh storage every frame: the driver never waits for last frame's draws
+  // to let go of the old contents.
+  gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynVertices_.size() * sizeof(StaticVertex)),
+                 dynVertices_.data(), GL_STREAM_DRAW);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynIndices_.size() * sizeof(uint32_t)),
+                 dynIndices_.data(), GL_STREAM_DRAW);
+  if (opaqueIndices > 0) {
+    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(opaqueIndices), GL_UNSIGNED_INT, nullptr);
     ++gl::drawCalls;
   }
-  if (!transparent_.empty()) {
+  if (dynIndices_.size() > opaqueIndices) {
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
-    size_t i = 0;
-    while (i < transparent_.size()) {
-      size_t j = i;
-      while (j < transparent_.size() && transparent_[j].shape == transparent_[i].shape) ++j;
-      pointAt(total + i);
-      int s = transparent_[i].shape;
-      gl::DrawElementsInstanced(GL_TRIANGLES, shapeIndexCount_[s], GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(shapeIndexOffset_[s]), static_cast<GLsizei>(j - i));
-      ++gl::drawCalls;
-      i = j;
-    }
+    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(dynIndices_.size() - opaqueIndices), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(opaqueIndices * sizeof(uint32_t)));
+    ++gl::drawCalls;
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
   }
@@ -702,10 +637,9 @@ void Renderer::upload2D(const std::vector<Vertex2D>& vertices) {
   gl::BindVertexArray(vao2d_);
   gl::BindBuffer(GL_ARRAY_BUFFER, vbo2d_);
   size_t bytes = vertices.size() * sizeof(Vertex2D);
-  if (bytes > vbo2dSize_) {
-    vbo2dSize_ = std::max(bytes, vbo2dSize_ * 2);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbo2dSize_), nullptr, GL_STREAM_DRAW);
-  }
+  // Fresh storage for every upload (the billboards' and the UI's share the buffer).
+  vbo2dSize_ = std::max(bytes, vbo2dSize_);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbo2dSize_), nullptr, GL_STREAM_DRAW);
   gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
 }
 

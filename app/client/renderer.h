@@ -1,10 +1,13 @@
 // The GL renderer: the 3D view of a scene frame and the 2D batches on top.
 //
 // Static holders (MeshRenderer::batchRoot) are merged into one vertex buffer
-// each and redrawn from it until their signature changes; other mesh renderers
-// are drawn instanced, one call per shape; sprites, 3D texts and particles are
-// camera-facing quads from the 2D atlas, sorted back to front and drawn in one
-// call. Everything is culled against the camera's view volume first.
+// each and redrawn from it until their signature changes (only their chunks in
+// view are drawn); the other mesh renderers are merged into one vertex list per
+// frame, opaque ones first and then the transparent ones from far to near, with
+// a coarser mesh for what is small on screen; sprites, 3D texts and particles
+// are camera-facing quads from the 2D atlas, sorted back to front and drawn in
+// one call. Everything is culled against the camera's view volume first. All
+// 3D geometry reaches GL in world space, so one simple shader draws it.
 #pragma once
 
 #include <memory>
@@ -28,7 +31,8 @@ struct RenderStats {
   int batchesRebuilt = 0;
   int batchesCached = 0;
   int chunksDrawn = 0;
-  int instances = 0;
+  int instances = 0;  // moving meshes drawn
+  int dynamicVertices = 0;
   int billboards = 0;
   int vertices2d = 0;
   double glMs = 0;  // main-thread CPU inside GL calls this frame
@@ -65,11 +69,6 @@ class Renderer {
     bool opaque = true;
     bool seen = false;
   };
-  struct InstanceData {
-    float model[16];
-    float color[4];
-    float params[4];  // texture scale u, v; surface layer; unused
-  };
   struct BillboardRef {
     float depth;
     uint32_t first;  // first vertex in billboardScratch_
@@ -85,6 +84,9 @@ class Renderer {
   bool visible(eng::Vec3 center, float radius) const;
   bool visibleBox(eng::Vec3 mn, eng::Vec3 mx) const;
   void setMeshUniforms();
+  // Attribute pointers of world-space vertices (StaticVertex) in the bound buffer.
+  void setWorldVertexLayout();
+  void appendDynamic(const MeshItem& item, int detail);
   // The surface texture layer of a renderer; -1 for a plain cube (drawn bevelled).
   float surfaceLayer(const eng::MeshRenderer& r);
 
@@ -97,12 +99,14 @@ class Renderer {
   GLint uMeshViewProj_ = -1, uMeshCamPos_ = -1, uMeshSun_ = -1, uMeshFog_ = -1, uMeshFogRange_ = -1,
         uMeshTex_ = -1;
   GLint uSpriteViewProj_ = -1, uSpriteTex_ = -1;
-  GLuint shapeVbo_ = 0, shapeIbo_ = 0, instanceVbo_ = 0, instanceVao_ = 0;
+  GLuint dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
   GLuint vbo2d_ = 0, vao2d_ = 0;
-  size_t vbo2dSize_ = 0, instanceVboSize_ = 0;
-  GLsizei shapeIndexCount_[kShapeCount] = {};
-  size_t shapeIndexOffset_[kShapeCount] = {};
-  float shapeRadius_[kShapeCount] = {};
+  size_t vbo2dSize_ = 0;
+  // Mesh groups: shape + detail * kShapeCount.
+  static constexpr int kMeshGroups = kShapeCount * kDetailLevels;
+  static constexpr float kCoarseBelowPixels = 40;  // screen radius under which the coarse mesh serves
+  float shapeRadius_[kMeshGroups] = {};
+  float focalPx_ = 600;
 
   int width_ = 1, height_ = 1;
   Mat4 viewProj_;
@@ -111,15 +115,14 @@ class Renderer {
   eng::Color background_;
 
   std::unordered_map<const eng::GameObject*, StaticBatch> statics_;
-  std::vector<InstanceData> instances_;
-  std::vector<uint32_t> instanceCounts_;
+  std::vector<StaticVertex> dynVertices_;
+  std::vector<uint32_t> dynIndices_;
   struct Transparent {
     float depth;
-    int shape;
-    InstanceData data;
+    uint32_t item;  // index into the frame's meshes
+    int detail;
   };
   std::vector<Transparent> transparent_;
-  std::vector<std::pair<int, InstanceData>> opaqueScratch_;
   float fogStart_ = 40, fogEnd_ = 90;
   Batch2D billboards_;
   std::vector<BillboardRef> billboardOrder_;

@@ -11,26 +11,6 @@ namespace client {
 
 namespace {
 
-uint8_t unit8(float v) {
-  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
-}
-
-// The normal transform of a 3 x 3 linear part (cofactors: the inverse transpose up to scale).
-void normalMatrix(const Mat4& m, float n[9]) {
-  float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
-  float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
-  float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
-  n[0] = e * i - f * h;
-  n[1] = -(d * i - f * g);
-  n[2] = d * h - e * g;
-  n[3] = -(b * i - c * h);
-  n[4] = a * i - c * g;
-  n[5] = -(a * h - b * g);
-  n[6] = b * f - c * e;
-  n[7] = -(a * f - c * d);
-  n[8] = a * e - b * d;
-}
-
 // A face of a cube in world space: where it is and which way it looks, rounded
 // so that two blocks' touching faces give the same key with opposite normals.
 struct FaceKey {
@@ -59,6 +39,25 @@ struct Piece {
 constexpr eng::Vec3 kCubeNormals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
 }  // namespace
+
+uint8_t unit8(float v) {
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+}
+
+void normalMatrix(const Mat4& m, float n[9]) {
+  float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
+  float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
+  float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
+  n[0] = e * i - f * h;
+  n[1] = -(d * i - f * g);
+  n[2] = d * h - e * g;
+  n[3] = -(b * i - c * h);
+  n[4] = a * i - c * g;
+  n[5] = -(a * h - b * g);
+  n[6] = b * f - c * e;
+  n[7] = -(a * f - c * d);
+  n[8] = a * e - b * d;
+}
 
 StaticGeometry buildStaticGeometry(const BatchHolder& holder,
                                    const std::function<float(const eng::MeshRenderer&)>& layerOf) {

@@ -38,6 +38,11 @@ struct StaticGeometry {
   size_t facesDropped = 0;
 };
 
+// The normal transform of a matrix's 3 x 3 part (the inverse transpose up to scale).
+void normalMatrix(const Mat4& m, float n[9]);
+// A colour channel 0..1 as a byte.
+uint8_t unit8(float v);
+
 // layerOf gives the surface texture layer of a renderer.
 StaticGeometry buildStaticGeometry(const BatchHolder& holder,
                                    const std::function<float(const eng::MeshRenderer&)>& layerOf);

@@ -9,6 +9,7 @@
 #include "app/client/test_scene.h"
 #include "app/client/virtual_display.h"
 #include "picture_check.h"
+#include "platform/ads/ads.h"
 
 namespace {
 
@@ -73,6 +74,39 @@ TEST_F(ClientSmoke, GlesContextRendersTheSameScene) {
   std::cout << "screenshot: " << o.screenshot << " (" << r.renderer << ")\n";
   ASSERT_EQ(r.exitCode, 0) << r.error;
   EXPECT_EQ(r.glErrors, 0);
+}
+
+TEST_F(ClientSmoke, ShownAdCoversTheGameWithThePlaceholder) {
+  ASSERT_TRUE(started_) << error_;
+  client::ClientOptions o;
+  o.hidden = true;
+  o.frames = 60;
+  o.screenshot = std::string(MAZE_BINARY_DIR) + "/tests/client_ad_screen.png";
+  o.buildScene = [](eng::World& w) { client::buildTestScene(w); };
+  bool shown = false;
+  o.afterFrame = [&](eng::World&, long f) {
+    if (f == 2) ads::initialize([](bool) {});
+    if (f == 4)
+      ads::loadRewarded("test-unit", [&](ads::AdPtr ad, std::optional<ads::LoadError>) {
+        if (ad) {
+          ad->show([](const ads::Reward&) {});
+          shown = true;
+        }
+      });
+  };
+  client::ClientResult r = client::runClient(o);
+  std::cout << "screenshot: " << o.screenshot << "\n";
+  ASSERT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(r.glErrors, 0);
+  ASSERT_TRUE(shown);
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(client::readPng(o.screenshot, w, h, px));
+  auto share = clienttest::shareOf(px, w, h, 0x0a0d14);
+  EXPECT_LT(share.red, 0.01) << "no brick wall shows through";
+  EXPECT_LT(share.green, 0.01) << "no floor shows through";
+  EXPECT_GT(share.white, 0.002) << "the placeholder's texts";
+  EXPECT_GT(share.yellow, 0.0005) << "its AD mark";
 }
 
 }  // namespace
