@@ -1,10 +1,13 @@
 // Scene data of the player object: the "Player/Player" template, the grade
 // badges "Player/Grade/0".."8", the player's clips, and the main scene's player
 // objects ("PlayerSkill", "JoystickConnecter", the joystick and the chat input
-// of the game view, the give-up control).
+// of the game view, the give-up control, the menu's start buttons).
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/GameManager.h"
+#include "core/LangManager.h"
 #include "lobby/Skinparts.h"
 #include "match/player/ChatText.h"
 #include "match/player/JoystickConnecter.h"
@@ -143,6 +146,29 @@ GameObject* uiNode(eng::World& w, const char* name, GameObject* parent, eng::Vec
   return o;
 }
 
+// A menu button: picture, touch area, one handler and its caption in the five languages.
+ui::Button* menuButton(eng::World& w, const char* name, GameObject* parent, eng::Vec2 pos, eng::Vec2 size,
+                       std::vector<std::string> texts, eng::Component* target, const char* method) {
+  GameObject* o = uiNode(w, name, parent, pos);
+  auto* back = o->addComponent<ui::Sprite>();
+  back->sprite = "Button";
+  back->size = size;
+  back->color = Color::hex(0x2f7d4f);
+  back->depth = 5;
+  o->addComponent<ui::TouchArea>()->size = size;
+  auto* button = o->addComponent<ui::Button>();
+  button->size = size;
+  button->depth = 5;
+  button->onClick.push_back({target, method});
+  auto* caption = o->addComponent<ui::Label>();
+  caption->size = size;
+  caption->fontSize = 26;
+  caption->depth = 6;
+  caption->setText(texts.front());
+  o->addComponent<LangLabel>()->lang = std::move(texts);
+  return button;
+}
+
 }  // namespace
 
 void registerPlayerData() {
@@ -162,17 +188,27 @@ void buildPlayerObjects(eng::World& w) {
   // The joystick of the game pad panel.
   if (GameObject* pad = w.findIncludingInactive("GamePad")) {
     GameObject* stick = uiNode(w, "Joystick", pad, {0, 0});
-    auto* base = stick->addComponent<ui::Sprite>();
-    base->sprite = "JoystickBase";
-    base->size = {180, 180};
-    base->color = Color(1, 1, 1, 0.35f);
-    base->depth = 20;
-    auto* joystick = stick->addComponent<input::Joystick>();
+    auto* joystick = stick->addComponent<input::Joystick>();  // draws its own base and knob
+    joystick->color = Color(1, 1, 1, 0.6f);
     joystick->depth = 21;
     joystick->onMove.push_back({bridge, "Move"});
     joystick->onMoveEnd.push_back({bridge, "MoveEnd"});
   } else {
     eng::logWarning("scene: no GamePad panel for the joystick");
+  }
+
+  // The menu's start buttons: the free start and the paid respawn at the last gate.
+  GameObject* gmObject = w.findIncludingInactive("GameManager");
+  GameManager* gm = gmObject ? gmObject->getComponent<GameManager>() : nullptr;
+  if (GameObject* menu = w.findIncludingInactive("Menu"); menu && gm) {
+    menuButton(w, "StartButton", menu, {470, -40}, {260, 80}, {"Start", "시작", "スタート", "Empezar", "เริ่ม"},
+               gm, "EndSButton");
+    menuButton(
+        w, "ContinueButton", menu, {470, -135}, {260, 80},
+        {"Continue (gold)", "이어하기 (골드)", "コンティニュー (ゴールド)", "Continuar (oro)", "เล่นต่อ (ทอง)"},
+        gm, "StartButtonSave");
+  } else {
+    eng::logWarning("scene: no menu panel or game manager for the start buttons");
   }
 
   // The chat input and the give-up control of the game view.

@@ -48,7 +48,7 @@ void buildMazeObjects(eng::World& world);
 // server list and channel panels.
 void buildLobbyObjects(eng::World& world);
 // The player's scene objects: "PlayerSkill", "JoystickConnecter" and the game
-// view's joystick and chat input bound to it.
+// view's joystick and chat input bound to it, the menu's start buttons.
 void buildPlayerObjects(eng::World& world);
 
 }  // namespace scene

@@ -131,6 +131,20 @@ TEST_F(PlayerSpawning, StartPositionsFollowTheHandlerAndTheLastGate) {
   }
 }
 
+TEST_F(PlayerSpawning, TheMenusStartButtonsStartAndRespawn) {
+  gm->addGold(10);
+  world.find("StartButton")->getComponent<ui::Button>()->click();
+  eng::Ref<Player_Controller> first = made();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(gm->getGold(), 10) << "the free start";
+  eng::destroy(&first->gameObject());
+  step();
+  ViewManager::VM->inMenu();
+  world.find("ContinueButton")->getComponent<ui::Button>()->click();
+  EXPECT_TRUE(made());
+  EXPECT_EQ(gm->getGold(), 7) << "the paid respawn";
+}
+
 TEST_F(PlayerSpawning, FreeAndStageStartsReplaceTheStandingPlayerObject) {
   for (auto handler : {&GameManager::EndSButton, &GameManager::StartButtonStage}) {
     gm->EndSButton();
