@@ -21,13 +21,15 @@ void paintAdScreen(const ads::OnScreen& ad, eng::Vec2 screen, double time, Atlas
   out.nineSlice(cx - cw / 2, cy - ch / 2, cw, ch, atlas.sprite("ui:box"), kPanelBorder, kPanelBorder * s,
                 eng::Color::hex(0x26344d));
   bool rewarded = ad.format == ads::Format::Rewarded;
-  painter.text(out, "[FFE400]AD", cx, cy - 130 * s, cw, static_cast<int>(48 * s), eng::Color::white(), 0, false);
+  painter.text(out, "[FFE400]AD", cx, cy - 130 * s, cw, static_cast<int>(48 * s), eng::Color::white(), 0,
+               false);
   painter.text(out, rewarded ? "Rewarded video (stand-in)" : "Interstitial (stand-in)", cx, cy - 60 * s, cw,
                static_cast<int>(32 * s), eng::Color::white(), 0, false);
   int left = static_cast<int>(std::ceil(ad.secondsLeft));
   std::string closes = rewarded ? "The reward is yours when it closes in " + std::to_string(left) + " s"
                                 : "Closes in " + std::to_string(left) + " s";
-  painter.text(out, closes, cx, cy + 10 * s, cw, static_cast<int>(24 * s), eng::Color::hex(0xB2EBF4), 0, false);
+  painter.text(out, closes, cx, cy + 10 * s, cw, static_cast<int>(24 * s), eng::Color::hex(0xB2EBF4), 0,
+               false);
   // A spinner, so that the screen visibly lives while it waits.
   const AtlasRect& dot = atlas.sprite("ui:circle");
   for (int i = 0; i < 8; ++i) {

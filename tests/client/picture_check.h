@@ -2,7 +2,9 @@
 // falls into broad colour classes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ struct ColourShare {
   double blue = 0;        // b well above r (buttons, ice)
   double yellow = 0;      // r and g high, b low (gold, keys, captions)
   double white = 0;       // all high (text, snow)
+  double grey = 0;        // unsaturated mid tones (stone walls)
   int distinct = 0;       // distinct colours (quantised to 5 bits)
 };
 
@@ -42,6 +45,8 @@ inline ColourShare shareOf(const std::vector<uint8_t>& rgba, int width, int heig
       s.green += 1;
     else if (b > r + 40)
       s.blue += 1;
+    else if (std::max({r, g, b}) - std::min({r, g, b}) < 24 && r > 70 && r < 215)
+      s.grey += 1;
   }
   s.background /= n;
   s.red /= n;
@@ -49,6 +54,7 @@ inline ColourShare shareOf(const std::vector<uint8_t>& rgba, int width, int heig
   s.blue /= n;
   s.yellow /= n;
   s.white /= n;
+  s.grey /= n;
   return s;
 }
 

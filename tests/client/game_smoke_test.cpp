@@ -1,0 +1,111 @@
+// The game client program itself, as the play command starts it: under a
+// virtual display, connected to a real room server on loopback, scripted for a
+// few hundred frames; its last frame is checked for the maze.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/client/png_file.h"
+#include "app/client/virtual_display.h"
+#include "picture_check.h"
+#include "tests/support/server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a program with its output in a file; killed when it overruns the time.
+ProgramRun runProgram(const std::vector<std::string>& args, const fs::path& log, int seconds) {
+  ProgramRun r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    FILE* f = std::fopen(log.c_str(), "w");
+    if (f) {
+      dup2(fileno(f), 1);
+      dup2(fileno(f), 2);
+    }
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      r.output = "(killed after " + std::to_string(seconds) + " s)\n";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(log);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.output += ss.str();
+  return r;
+}
+
+TEST(GameClientSmoke, PlayCommandsClientShowsTheMazeFromTheRoomServerWithoutGlErrors) {
+  client::VirtualDisplay display;
+  std::string err;
+  ASSERT_TRUE(display.start(1280, 720, &err)) << err;
+  harness::ServerProcess server;
+  ASSERT_TRUE(server.started());
+
+  fs::path dir = fs::path(MAZE_BINARY_DIR) / "tests" / "client_game";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // Every region of the table at the test's server.
+  fs::path settings = dir / "settings.json";
+  {
+    std::ofstream f(settings);
+    f << "{\"net\": {\"regions\": {";
+    const char* codes[] = {"us", "eu", "jp", "asia", "au", "kr", "sa", "usw"};
+    for (int i = 0; i < 8; ++i) f << (i ? ", " : "") << "\"" << codes[i] << "\": \"" << server.address() << "\"";
+    f << "}}}";
+  }
+  fs::path shot = fs::path(MAZE_BINARY_DIR) / "tests" / "client_game.png";
+  fs::remove(shot);
+  std::string bin = std::string(MAZE_BINARY_DIR) + "/bin/mazerace";
+  ProgramRun r = runProgram({bin, "--settings", settings.string(), "--data-dir", (dir / "data").string(), "--hidden",
+                      "--frames", "600", "--screenshot", shot.string(), "--script",
+                      "at 3 click Close; from 6 to 8 axis 0 1; from 8 to 9 axis 1 0"},
+                     dir / "client.log", 240);
+  std::cout << "screenshot: " << shot.string() << "\n";
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("600 frames, 0 GL errors"), std::string::npos) << r.output;
+  EXPECT_TRUE(server.logged("connect")) << "the client reached the room server";
+
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(client::readPng(shot.string(), w, h, px)) << r.output;
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  auto share = clienttest::shareOf(px, w, h, 0x1b2433);
+  // Before a player spawns the camera looks at the start pad, with the first
+  // stage's walls across the top of the view.
+  EXPECT_LT(share.background, 0.9) << "not a blank view";
+  EXPECT_GT(share.grey, 0.03) << "the stone-grey walls of the first stage";
+  EXPECT_GT(share.white, 0.002) << "the UI's texts";
+  EXPECT_GT(share.distinct, 300) << "lit, not flat";
+}
+
+}  // namespace
