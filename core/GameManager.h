@@ -113,6 +113,21 @@ class GameManager : public eng::Component {
   void setKey(bool held);
   void LevelInfo();
 
+  // Menu panels, bound to buttons in the scene.
+  void OpenChannelPanel();
+  void CloseChannelPanel();
+  void OpenGradePanel();
+  void CloseGradePanel();
+  void OpenExit();
+  void CloseExit();
+  void LoadMyinfo();  // showing the profile screen refreshes it
+  void CloseMyinfo();
+  void OpenChar();  // shows or hides the roster list and its selection frame together
+  void StartButton() {}
+  // Rename for gold (local only): 300 gold times the rename count so far.
+  void NickChange(const std::string& name);
+  static constexpr int kRenameCost = 300;
+
   // Joining the race: the free start (replaces the local player object), the
   // paid respawn after a death, and the start past the first three stages that
   // the stage ad grants. Each refuses without a selected character.
@@ -171,7 +186,10 @@ class GameManager : public eng::Component {
               ENG_METHOD(RollAdCoin), ENG_METHOD(ScheduleAdCleanup), ENG_METHOD(ApplyAdReward),
               ENG_METHOD(GiveAdGold), ENG_METHOD(AfterAdClosed), ENG_METHOD(HandleAdClosed),
               ENG_METHOD(EndSButton), ENG_METHOD(StartButtonSave), ENG_METHOD(StartButtonStage),
-              ENG_METHOD(resetPlayer), ENG_METHOD(ClearSkillGrids))
+              ENG_METHOD(resetPlayer), ENG_METHOD(ClearSkillGrids), ENG_METHOD(OpenChannelPanel),
+              ENG_METHOD(CloseChannelPanel), ENG_METHOD(OpenGradePanel), ENG_METHOD(CloseGradePanel),
+              ENG_METHOD(OpenExit), ENG_METHOD(CloseExit), ENG_METHOD(LoadMyinfo), ENG_METHOD(CloseMyinfo),
+              ENG_METHOD(OpenChar), ENG_METHOD(StartButton), ENG_METHOD(NickChange))
 
  private:
   void Tick();

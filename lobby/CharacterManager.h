@@ -70,13 +70,43 @@ class CharacterManager : public eng::Component {
   std::string AddDefaultChar();
   void CharSelect(const std::string& s) { CurrentChar = s; }
 
-  // Brings the card list in line with the stored roster (the card list's part).
+  // ---- the card list ----
+  // Brings the 15 cards in line with the stored roster (after every change and
+  // at the roster's start).
   void RefreshCharList();
+  // (Re)creates the 15 cards, all empty.
+  void BuildCharCards();
+  void SetCard(eng::Transform& card, const std::string& json, int slot);
+  void SetCardEmpty(eng::Transform& card, int slot);
+
+  // ---- draw, grade-up, delete ----
+  // The draw button: 100 gold; the new character comes 1.5 s later (CharPickget).
+  void CharPick();
+  void CharPickget();
+  // The grade button: 50 gold; the result comes 1.5 s later (CharGradeResult).
+  void CharGrade();
+  void CharGradeResult();
+  // Deletes the character of slot 1..15; 500 gold back when it had skill 35.
+  void deletechar(int slot);
+  // A skill id 1..44, and one that differs from s1 and s2.
+  int RandomSkill();
+  int RandomOtherSkill(int s1, int s2);
+  // A new random character, as the draw makes it (for a player of this level).
+  character DrawCharacter(int level);
+
+  static constexpr int kPickCost = 100;
+  static constexpr int kGradeCost = 50;
+  static constexpr int kRefundSkill = 35;
+  static constexpr int kRefundGold = 500;
+  static constexpr int kMaxGrade = 8;
+  static constexpr float kResultDelay = 1.5f;
 
   // The starter character every new roster begins with.
   static character DefaultChar();
 
-  ENG_METHODS(CharacterManager, ENG_METHOD(CharSelect), ENG_METHOD(RefreshCharList))
+  ENG_METHODS(CharacterManager, ENG_METHOD(CharSelect), ENG_METHOD(RefreshCharList),
+              ENG_METHOD(BuildCharCards), ENG_METHOD(CharPick), ENG_METHOD(CharPickget),
+              ENG_METHOD(CharGrade), ENG_METHOD(CharGradeResult), ENG_METHOD(deletechar))
 
  private:
   struct Roster {
@@ -88,4 +118,6 @@ class CharacterManager : public eng::Component {
   // Writes the record back, saves and refreshes; refused while read-only.
   void write(const Roster& roster);
   std::string reported_;  // the damaged text last reported, so it is logged once
+  // Forgets the frame's last contact, so that it reads the card under it anew.
+  void clearContact();
 };

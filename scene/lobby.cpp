@@ -1,94 +1,31 @@
 // Scene data of the lobby: the character parts, and the connection and roster
 // objects of the main scene (the login screen, the busy overlay, the nickname,
-// server list and channel panels and their buttons).
+// server list and channel panels and their buttons; the roster and the menu's
+// panels come from scene/roster.cpp and scene/menu_panels.cpp).
 #include <string>
 #include <vector>
 
 #include "core/GameManager.h"
 #include "core/LangManager.h"
+#include "core/MenuPanels.h"
 #include "lobby/CharacterManager.h"
+#include "lobby/LoginManager.h"
+#include "lobby/NickButton.h"
 #include "lobby/ServerButtons.h"
 #include "lobby/ServerManager.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
 #include "scene/core_names.h"
 #include "scene/lobby_parts.h"
+#include "scene/roster.h"
 #include "scene/scene.h"
+#include "scene/ui_build.h"
 
 namespace scene {
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
-eng::GameObject* node(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos = {0, 0}) {
-  auto* o = w.createObject(name, parent ? &parent->transform() : nullptr);
-  o->transform().setLocalPosition({pos.x, pos.y, 0});
-  return o;
-}
-
-// A label whose text follows the language (English first).
-ui::Label* caption(eng::World& w, eng::GameObject* parent, eng::Vec2 pos, eng::Vec2 size, float fontSize,
-                   const Texts& texts, int depth) {
-  auto* o = node(w, "Caption", parent, pos);
-  auto* l = o->addComponent<ui::Label>();
-  l->size = size;
-  l->fontSize = fontSize;
-  l->depth = depth;
-  l->setText(texts.empty() ? "" : texts[0]);
-  if (texts.size() > 1) o->addComponent<LangLabel>()->lang = texts;
-  return l;
-}
-
-eng::GameObject* panel(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 size,
-                       eng::Color color, int depth) {
-  auto* o = node(w, name, parent);
-  auto* s = o->addComponent<ui::Sprite>();
-  s->sprite = sprite::Panel;
-  s->size = size;
-  s->color = color;
-  s->depth = depth;
-  o->addComponent<ui::TouchArea>()->size = size;  // nothing under the panel takes its touches
-  return o;
-}
-
-ui::Button* button(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos, eng::Vec2 size,
-                   const Texts& texts, eng::Component* target, const char* method, int depth) {
-  auto* o = node(w, name, parent, pos);
-  auto* s = o->addComponent<ui::Sprite>();
-  s->sprite = sprite::Button;
-  s->size = size;
-  s->color = eng::Color::hex(0x3a4a66);
-  s->depth = depth;
-  o->addComponent<ui::TouchArea>()->size = size;
-  auto* b = o->addComponent<ui::Button>();
-  b->size = size;
-  b->depth = depth;
-  if (target) b->onClick.push_back({target, method});
-  auto* l = o->addComponent<ui::Label>();
-  l->size = size;
-  l->fontSize = 22;
-  l->depth = depth + 1;
-  l->setText(texts.empty() ? "" : texts[0]);
-  if (texts.size() > 1) o->addComponent<LangLabel>()->lang = texts;
-  return b;
-}
-
-ui::Input* input(eng::World& w, eng::GameObject* parent, eng::Vec2 pos, size_t limit, int depth) {
-  auto* o = node(w, "Input", parent, pos);
-  auto* back = o->addComponent<ui::Sprite>();
-  back->sprite = sprite::Panel;
-  back->size = {360, 50};
-  back->color = eng::Color::hex(0x0f1522);
-  back->depth = depth;
-  o->addComponent<ui::TouchArea>()->size = {360, 50};
-  auto* field = o->addComponent<ui::Input>();
-  field->size = {360, 50};
-  field->depth = depth + 1;
-  // Room names travel in at most 64 bytes; 15 characters of up to 4 bytes fit.
-  field->characterLimit = limit;
-  return field;
-}
+using namespace build;
 
 const Texts kClose = {"Close", "닫기", "閉じる", "Cerrar", "ปิด"};
 
@@ -96,6 +33,7 @@ const Texts kClose = {"Close", "닫기", "閉じる", "Cerrar", "ปิด"};
 
 void registerLobbyData() {
   registerPartTemplates();
+  registerRosterData();
 }
 
 void buildLobbyObjects(eng::World& w) {
@@ -109,17 +47,14 @@ void buildLobbyObjects(eng::World& w) {
   }
 
   // The roster: started by the login (its start adds the starter character).
-  // The cards hang under a grid in the menu, one every 150 units downwards.
   auto* rosterObject = node(w, "CharacterManager", nullptr);
   rosterObject->setActive(false);
   auto* roster = rosterObject->addComponent<CharacterManager>();
-  auto* cardList = node(w, "CharList", menu, {0, 40});
-  auto* grid = node(w, "CharGrid", cardList)->addComponent<ui::Grid>();
-  grid->arrangement = ui::Grid::Arrangement::Vertical;
-  grid->cellWidth = 200;
-  grid->cellHeight = 150;
-  roster->tran = grid;
+  buildRosterObjects(w, *roster, *gm, *root, *menu);
   gm->CM = roster;
+
+  // Idles for the program's lifetime; it survives the scene's reloads.
+  node(w, "LoginManager", nullptr)->addComponent<LoginManager>();
 
   auto* smObject = node(w, "ServerManager", nullptr);
   auto* sm = smObject->addComponent<ServerManager>();
@@ -141,16 +76,21 @@ void buildLobbyObjects(eng::World& w) {
   loading->setActive(false);
   sm->Loading = loading;
 
-  // The first-nickname panel: its input is read by the nickname request.
+  // The first-nickname panel: its input registers the name (free).
   auto* nick = panel(w, "NickName", root, {560, 280}, eng::Color::hex(0x202a3c), 70);
   caption(
       w, nick, {0, 90}, {500, 40}, 26,
       {"Choose a nickname", "닉네임을 정하세요", "ニックネームを決めてください", "Elige un apodo", "ตั้งชื่อเล่น"},
       71);
-  input(w, nick, {0, 10}, 12, 71);
-  auto* nickView = nick->addComponent<Server_ViewButton>();
-  nickView->Panel = nick;
-  button(w, "Close", nick, {0, -90}, {160, 50}, kClose, nickView, "Onclickdiss", 72);
+  auto* register_ = nick->addComponent<NickButton>();
+  register_->Nick = nick;
+  ui::Input* nickField = input(w, nick, {-40, 10}, 12, 71, {300, 50});
+  nickField->gameObject().addComponent<UI_Input>();
+  nickField->onSubmit.push_back({register_, "OnClicked"});
+  auto* nickSubmit = nick->addComponent<SubmitField>();
+  nickSubmit->Field = nickField;
+  button(w, "OK", nick, {160, 10}, {80, 50}, {"OK"}, nickSubmit, "Submit", 72);
+  button(w, "Close", nick, {0, -90}, {160, 50}, kClose, register_, "dis", 72);
   nick->setActive(false);
   sm->NickName = nick;
 
@@ -176,6 +116,7 @@ void buildLobbyObjects(eng::World& w) {
   caption(w, channel, {0, 115}, {500, 40}, 26,
           {"Join a channel", "채널 입장", "チャンネルに入る", "Entrar en un canal", "เข้าช่อง"}, 61);
   auto* channelControls = channel->addComponent<UI_ChannelPanel>();
+  // Room names travel in at most 64 bytes; 15 characters of up to 4 bytes fit.
   channelControls->Field = input(w, channel, {0, 50}, 15, 61);
   channelControls->Field->onSubmit.push_back({channelControls, "Submit"});
   auto* hidden = button(w, "Hidden", channel, {-90, -25}, {200, 50},
@@ -190,19 +131,19 @@ void buildLobbyObjects(eng::World& w) {
   channelControls->Check = check;
   button(w, "Join", channel, {130, -25}, {160, 50}, {"Join", "입장", "入る", "Entrar", "เข้า"},
          channelControls, "Join", 61);
-  auto* channelView = channel->addComponent<Server_ViewButton>();
-  channelView->Panel = channel;
-  button(w, "Close", channel, {0, -110}, {160, 44}, kClose, channelView, "Onclickdiss", 61);
+  button(w, "Close", channel, {0, -110}, {160, 44}, kClose, gm, "CloseChannelPanel", 61);
   channel->setActive(false);
   gm->ChannelPanel = channel;
 
   // The menu's buttons, top right beside the options button.
   button(w, "ChannelButton", menu, {260, 330}, {110, 44}, {"Channel", "채널", "チャンネル", "Canal", "ช่อง"},
-         channelView, "Onclick", 5);
+         gm, "OpenChannelPanel", 5);
   button(w, "ServerButton", menu, {375, 330}, {110, 44},
          {"Server", "서버", "サーバー", "Servidor", "เซิร์ฟเวอร์"}, serverView, "Onclick", 5);
-  button(w, "QuitButton", menu, {490, 330}, {110, 44}, {"Quit", "종료", "終了", "Salir", "ออก"}, sm,
-         "GameQuit", 5);
+  button(w, "QuitButton", menu, {490, 330}, {110, 44}, {"Quit", "종료", "終了", "Salir", "ออก"}, gm,
+         "OpenExit", 5);
+
+  buildMenuPanels(w, *gm, *sm, *root, *menu);
 }
 
 }  // namespace scene

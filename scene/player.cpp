@@ -9,6 +9,7 @@
 #include "core/GameManager.h"
 #include "core/LangManager.h"
 #include "lobby/Skinparts.h"
+#include "match/player/AnimatorHooks.h"
 #include "match/player/ChatText.h"
 #include "match/player/JoystickConnecter.h"
 #include "match/player/NameViewCamera.h"
@@ -55,7 +56,7 @@ eng::TextMesh* text(GameObject& o, float size, Color color) {
 std::shared_ptr<const eng::AnimatorController> playerAnimations() {
   static const auto controller = [] {
     auto c = std::make_shared<eng::AnimatorController>();
-    c->states.push_back({"Hit", "Hit", 0.4f, {}});
+    c->states.push_back({"Hit", "Hit", 0.4f, {std::make_shared<AnimateHasExit>()}});
     return c;
   }();
   return controller;

@@ -69,6 +69,10 @@ void OfflineGame::SetUp() {
   for (int i = 0; i < 300 && !inRoom(); ++i) step();
   ASSERT_TRUE(inRoom());
   ASSERT_TRUE(gm->CM);
+  // Once the menu shows, the roster's selection frame reads the card in it and
+  // selects it; after that it changes CurrentChar only when that card changes,
+  // so a test's own choice stays.
+  for (int i = 0; i < 5; ++i) step();
 }
 
 Player_Controller* OfflineGame::spawn(const character& c) {
