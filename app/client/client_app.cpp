@@ -363,6 +363,10 @@ ClientResult runClient(const ClientOptions& opt) {
     SDL_GL_SwapWindow(win.window);
     if (opt.afterFrame) opt.afterFrame(world, res.frames);
     if (last || world.device().quitRequested) running = false;
+    // The screen stays awake while the game asks for it.
+    bool saverOn = SDL_IsScreenSaverEnabled() == SDL_TRUE;
+    if (world.device().neverSleep && saverOn) SDL_DisableScreenSaver();
+    if (!world.device().neverSleep && !saverOn) SDL_EnableScreenSaver();
 
     statFrames++;
     statCpu += cpu2 - cpu0;

@@ -154,6 +154,14 @@ void effect(Buffer& b, const std::string& n, uint32_t h) {
   } else if (has(n, "gate") || has(n, "tunnel") || has(n, "open")) {
     b.tone(0, L, midiHz(76), midiHz(76), 0, 0.5f, 0.003, L / 3);
     b.tone(0.06, L - 0.06, midiHz(83), midiHz(83), 0, 0.4f, 0.003, L / 3);
+  } else if (has(n, "step") || has(n, "foot") || has(n, "walk")) {
+    // A soft footfall: a dull knock and a little grit.
+    b.tone(0, std::min(L, 0.12), 140, 70, 0, 0.6f, 0.002, 0.03);
+    b.noise(0, std::min(L, 0.08), 0.25f, 0.001, 0.02, 0.2f, h);
+  } else if (has(n, "slide") || has(n, "rotate") || has(n, "grind")) {
+    // Stone sliding on stone.
+    b.noise(0, L, 0.7f, 0.04, L * 0.6, 0.05f, h);
+    b.tone(0, L, 70, 60, 3, 0.3f, 0.04, L * 0.6);
   } else if (has(n, "fire") || has(n, "burn")) {
     b.noise(0, L, 0.7f, 0.05, L / 2, 0.2f, h);
   } else if (has(n, "electric") || has(n, "spark") || has(n, "zap")) {

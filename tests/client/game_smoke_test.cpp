@@ -79,16 +79,17 @@ TEST(GameClientSmoke, PlayCommandsClientShowsTheMazeFromTheRoomServerWithoutGlEr
     std::ofstream f(settings);
     f << "{\"net\": {\"regions\": {";
     const char* codes[] = {"us", "eu", "jp", "asia", "au", "kr", "sa", "usw"};
-    for (int i = 0; i < 8; ++i) f << (i ? ", " : "") << "\"" << codes[i] << "\": \"" << server.address() << "\"";
+    for (int i = 0; i < 8; ++i)
+      f << (i ? ", " : "") << "\"" << codes[i] << "\": \"" << server.address() << "\"";
     f << "}}}";
   }
   fs::path shot = fs::path(MAZE_BINARY_DIR) / "tests" / "client_game.png";
   fs::remove(shot);
   std::string bin = std::string(MAZE_BINARY_DIR) + "/bin/mazerace";
-  ProgramRun r = runProgram({bin, "--settings", settings.string(), "--data-dir", (dir / "data").string(), "--hidden",
-                      "--frames", "600", "--screenshot", shot.string(), "--script",
-                      "at 3 click Close; from 6 to 8 axis 0 1; from 8 to 9 axis 1 0"},
-                     dir / "client.log", 240);
+  ProgramRun r = runProgram({bin, "--settings", settings.string(), "--data-dir", (dir / "data").string(),
+                             "--hidden", "--frames", "600", "--screenshot", shot.string(), "--script",
+                             "at 3 click Close; from 6 to 8 axis 0 1; from 8 to 9 axis 1 0"},
+                            dir / "client.log", 240);
   std::cout << "screenshot: " << shot.string() << "\n";
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("600 frames, 0 GL errors"), std::string::npos) << r.output;

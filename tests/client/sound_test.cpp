@@ -15,9 +15,10 @@ float peak(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
 }
 
 TEST(Synth, EveryClipNameGivesItsOwnAudibleSoundOfItsLength) {
-  const char* names[] = {"Button",    "Button2",   "SkillButton",  "Pick",    "Chat",
-                         "Grade",     "GradeFail", "GradeSuccess", "LevelUp", "Alert",
-                         "CountTick", "Coin",      "SomethingNew"};
+  const char* names[] = {"Button",     "Button2",   "SkillButton",      "Pick",        "Chat",
+                         "Grade",      "GradeFail", "GradeSuccess",     "LevelUp",     "Alert",
+                         "CountTick",  "Coin",      "Footstep",         "PlayerHit",   "PlayerDie",
+                         "KeyBoxOpen", "KeyPick",   "RotateBlockSlide", "SomethingNew"};
   std::vector<std::vector<float>> made;
   for (const char* n : names) {
     client::ClipPcm pcm = client::synthesizeClip(n, 0.4f);
