@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/engine/world.h"
+#include "platform/ui/ui.h"
 
 namespace client {
 
@@ -551,7 +552,11 @@ void Renderer::drawBillboards(const SceneFrame& frame, double time) {
     const Mat4& w = t.world;
     eng::Vec3 c{w.at(0, 3), w.at(1, 3), w.at(2, 3)};
     int px = std::clamp(static_cast<int>(std::lround(tm.fontSize)), 12, 64);
-    const TextLayout& lay = layouts_->get(tm.text, px, 0);
+    // Names and chat lines come from other players: a text past any sensible
+    // length is drawn cut, so one message cannot stall every client's frame.
+    std::string_view shown = tm.text;
+    if (shown.size() > kMaxTextMeshBytes) shown = ui::firstChars(shown, kMaxTextMeshBytes / 4);
+    const TextLayout& lay = layouts_->get(shown, px, 0);
     if (lay.pieces.empty()) continue;
     float worldLine = std::max(0.0f, tm.characterSize * tm.fontSize * 0.1f) * columnLength(w, 1);
     float k = worldLine / Fonts::lineHeight(px);  // world units per text pixel

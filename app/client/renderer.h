@@ -104,7 +104,8 @@ class Renderer {
   size_t vbo2dSize_ = 0;
   // Mesh groups: shape + detail * kShapeCount.
   static constexpr int kMeshGroups = kShapeCount * kDetailLevels;
-  static constexpr float kCoarseBelowPixels = 40;  // screen radius under which the coarse mesh serves
+  static constexpr size_t kMaxTextMeshBytes = 1024;  // longer 3D texts are drawn cut
+  static constexpr float kCoarseBelowPixels = 40;    // screen radius under which the coarse mesh serves
   float shapeRadius_[kMeshGroups] = {};
   float focalPx_ = 600;
 

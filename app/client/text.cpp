@@ -285,6 +285,25 @@ size_t breakPoint(std::string_view s, size_t fits, bool lineEmpty) {
   return one;
 }
 
+// Adds a piece; one wider than a page of the text atlas goes in parts (a long
+// line at a large size), cut where a line could break.
+void addPiece(Fonts& fonts, TextLayout& out, const Span& span, std::string_view text, int x, int line,
+              int w) {
+  while (w > kMaxPiecePixels && !text.empty()) {
+    size_t fits = fonts.fit(span.face, text, out.px, kMaxPiecePixels);
+    size_t cut = breakPoint(text, fits, true);
+    if (cut == 0 || cut >= text.size()) break;
+    std::string head(text.substr(0, cut));
+    int hw = fonts.measure(span.face, head, out.px);
+    out.pieces.push_back({span.face, head, span.baseColor, span.color, x, line, hw});
+    x += hw;
+    text.remove_prefix(cut);
+    w = fonts.measure(span.face, text, out.px);
+  }
+  if (!text.empty())
+    out.pieces.push_back({span.face, std::string(text), span.baseColor, span.color, x, line, w});
+}
+
 }  // namespace
 
 TextLayout layoutText(Fonts& fonts, std::string_view markup, int px, int wrapWidth) {
@@ -299,7 +318,7 @@ TextLayout layoutText(Fonts& fonts, std::string_view markup, int px, int wrapWid
       while (!rest.empty()) {
         int w = fonts.measure(span.face, rest, px);
         if (wrapWidth <= 0 || x + w <= wrapWidth) {
-          out.pieces.push_back({span.face, std::string(rest), span.baseColor, span.color, x, line, w});
+          addPiece(fonts, out, span, rest, x, line, w);
           x += w;
           break;
         }
@@ -311,8 +330,7 @@ TextLayout layoutText(Fonts& fonts, std::string_view markup, int px, int wrapWid
           std::string shown = head;
           while (!shown.empty() && shown.back() == ' ') shown.pop_back();
           int hw = fonts.measure(span.face, shown, px);
-          if (!shown.empty())
-            out.pieces.push_back({span.face, shown, span.baseColor, span.color, x, line, hw});
+          if (!shown.empty()) addPiece(fonts, out, span, shown, x, line, hw);
           x += hw;
           rest.remove_prefix(cut);
         }

@@ -101,6 +101,9 @@ struct TextLayout {
   int width = 0, height = 0;  // of the whole block
 };
 
+// Pieces are at most this wide (the text atlas's pages are 1024 pixels).
+constexpr int kMaxPiecePixels = 1000;
+
 // Lays out a text with "[rrggbb]" colour markup and line breaks at a pixel
 // size; wraps at wrapWidth pixels when it is above 0 (at spaces where there are
 // any, else between characters).

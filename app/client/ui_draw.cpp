@@ -33,6 +33,8 @@ int UiPainter::text(Batch2D& out, std::string_view markup, float cx, float cy, f
                     eng::Color color, int align, bool wrap) {
   if (markup.empty() || px < 4) return 0;
   px = std::min(px, 256);
+  // Texts from other players (chat lines, names) are drawn cut past any sensible length.
+  if (markup.size() > kMaxUiTextBytes) markup = ui::firstChars(markup, kMaxUiTextBytes / 4);
   int wrapWidth = wrap && w >= 8 ? static_cast<int>(w) : 0;
   const TextLayout& lay = layouts_.get(markup, px, wrapWidth);
   float top = std::round(cy - lay.height * 0.5f);

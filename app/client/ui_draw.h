@@ -23,6 +23,9 @@ namespace client {
 class Atlas2D;
 class LayoutCache;
 
+// Longer texts are drawn cut (they can only come from a misbehaving peer).
+constexpr size_t kMaxUiTextBytes = 16384;
+
 class UiPainter {
  public:
   UiPainter(Atlas2D& atlas, LayoutCache& layouts) : atlas_(atlas), layouts_(layouts) {}

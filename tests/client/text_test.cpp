@@ -102,6 +102,21 @@ TEST_F(FontsTest, LayoutKeepsColourRunsAndWrapsAtSpaces) {
   EXPECT_EQ(lines.height, 4 * client::Fonts::lineHeight(20));
 }
 
+TEST_F(FontsTest, LineWiderThanAnAtlasPageComesInPiecesThatFitIt) {
+  std::string line;
+  for (int i = 0; i < 12; ++i) line += "Maze Race ";
+  client::TextLayout lay = client::layoutText(*fonts_, line, 64, 0);
+  ASSERT_EQ(lay.lineWidths.size(), 1u);
+  EXPECT_GT(lay.width, client::kMaxPiecePixels);
+  ASSERT_GE(lay.pieces.size(), 2u);
+  std::string joined;
+  for (const auto& p : lay.pieces) {
+    EXPECT_LE(p.width, client::kMaxPiecePixels);
+    joined += p.text;
+  }
+  EXPECT_EQ(joined, line);
+}
+
 TEST_F(FontsTest, TextWithoutSpacesWrapsBetweenCharacters) {
   std::string korean = "미로레이스에오신것을환영합니다";
   int full = client::layoutText(*fonts_, korean, 24, 0).width;
