@@ -125,13 +125,17 @@ void Player_Controller::onStart() {
       if (ch.shield >= 1) g->HM->addHP(1);
       if (ch.grade >= kMaxGrade) g->HM->addHP(1);
     }
-    // The record's skills are granted here by the skill catalogue (after the
-    // base stats above and before the grade bonuses below).
+    // Here, once the skill catalogue is in the tree, SkillManager::SkillAdd
+    // grants skill1, skill2 and skill3 (after the base stats above and before
+    // the grade bonuses below, so that its x1.1 speed and x1.3 view act on the
+    // base values, and its random hit points replace the bonus points).
     skilladd_move_speed = static_cast<float>(ch.grade) * kGradeSpeed;
     if (fc) fc->vogan += static_cast<float>(ch.grade) * kGradeView;
     move_speed += skilladd_move_speed;
   } else {
-    // 5. A remote copy shows only what changes its look: the kid's size.
+    // 5. A remote copy shows only what changes its look: the kid's size (and,
+    // once the skill catalogue is in the tree, the sparkle of skill 43 granted
+    // through SkillManager::SkillAdd before it).
     for (int skill : {ch.skill1, ch.skill2, ch.skill3}) {
       if (skill == kKidSkill) transform().setLocalScale(transform().localScale() * kKidScale);
     }
