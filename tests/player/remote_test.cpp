@@ -139,10 +139,10 @@ TEST(PlayerRemote, HitsAreReportedToTheLivingAttackerOnItsOwnClientOnly) {
   ASSERT_TRUE(attacker && victim);
   ASSERT_NE(attacker->PlayerName, victim->PlayerName);
   Player_Controller* attackerOnVictimsClient = room.copy(1, 0);
+  const std::string victimName = victim->PlayerName;
   auto hitsShown = [&](int i) {
     return room.h.in(i, [&] {
-      return contains(alerts(*ViewManager::VM->AlertText2),
-                      victim->PlayerName + LangManager::LM->getLang("damage"));
+      return contains(alerts(*ViewManager::VM->AlertText2), victimName + LangManager::LM->getLang("damage"));
     });
   };
 
@@ -154,7 +154,6 @@ TEST(PlayerRemote, HitsAreReportedToTheLivingAttackerOnItsOwnClientOnly) {
 
   // Each part below starts from an empty hit label on the attacker's client.
   auto quiet = [&] {
-    room.h.run(4);  // the shown hit is over
     room.h.in(0, [] {
       ViewManager::VM->AlertText2->Q.clear();
       ViewManager::VM->AlertText2->UL->setText("");
@@ -174,6 +173,7 @@ TEST(PlayerRemote, HitsAreReportedToTheLivingAttackerOnItsOwnClientOnly) {
   EXPECT_FALSE(report(byRoot));
   victim->invincibility = false;
 
+  // The victim's object stays for a few seconds after its death.
   quiet();
   room.h.in(1, [&] { victim->Dead(); });
   EXPECT_TRUE(report(byRoot)) << "a dead victim still reports";

@@ -31,6 +31,8 @@ class PlayerSpawning : public OfflineGame {
     step();
     return before - gm->getGold();
   }
+  // A start handler, called by name as the menu's buttons and the stage ad call it.
+  void press(const char* handler) { ASSERT_TRUE(gm->call(handler)) << handler; }
   std::vector<std::string> alertTexts() { return alerts(*ViewManager::VM->AlertText); }
   std::string text(const char* key) { return LangManager::LM->getLang(key); }
 };
@@ -74,9 +76,8 @@ TEST_F(PlayerSpawning, FreeStartSkillInAnySlotWaivesTheCostAndKeepsTheSurcharge)
 TEST_F(PlayerSpawning, NoHandlerStartsWithoutASelectedCharacter) {
   gm->CM->CurrentChar = "none";
   gm->addGold(50);
-  for (auto handler :
-       {&GameManager::EndSButton, &GameManager::StartButtonSave, &GameManager::StartButtonStage}) {
-    (gm->*handler)();
+  for (const char* handler : {"EndSButton", "StartButtonSave", "StartButtonStage"}) {
+    press(handler);
     EXPECT_FALSE(made());
   }
   EXPECT_EQ(gm->getGold(), 50);
@@ -91,18 +92,18 @@ TEST_F(PlayerSpawning, StartPositionsFollowTheHandlerAndTheLastGate) {
   gm->MM->waypointtime = 42.5f;
   struct Case {
     const char* name;
-    void (GameManager::*handler)();
+    const char* handler;
     int gate;
     eng::Vec3 at;  // y < 0: the free start's random place
     float playtime;
   };
   const std::vector<Case> cases = {
-      {"free start, no gate", &GameManager::EndSButton, -1, {0, -1, 0}, 0},
-      {"free start at gate 3's point", &GameManager::EndSButton, 2, gp[2], 0},
-      {"respawn, no gate", &GameManager::StartButtonSave, -1, {2.5f, 0.1f, -3.5f}, 42.5f},
-      {"respawn at gate 5's point", &GameManager::StartButtonSave, 4, gp[4], 42.5f},
+      {"free start, no gate", "EndSButton", -1, {0, -1, 0}, 0},
+      {"free start at gate 3's point", "EndSButton", 2, gp[2], 0},
+      {"respawn, no gate", "StartButtonSave", -1, {2.5f, 0.1f, -3.5f}, 42.5f},
+      {"respawn at gate 5's point", "StartButtonSave", 4, gp[4], 42.5f},
       {"stage start beyond gate 3, whatever the gate",
-       &GameManager::StartButtonStage,
+       "StartButtonStage",
        5,
        {gp[2].x, 0.5f, gp[2].z + 1},
        0},
@@ -112,7 +113,7 @@ TEST_F(PlayerSpawning, StartPositionsFollowTheHandlerAndTheLastGate) {
     if (gm->PlayerTransform) eng::destroy(&gm->PlayerTransform->gameObject());
     step();
     gm->gate = c.gate;
-    (gm->*c.handler)();
+    press(c.handler);
     Player_Controller* pc = made();
     ASSERT_NE(pc, nullptr);
     const eng::Vec3 p = pc->transform().position();
@@ -146,11 +147,11 @@ TEST_F(PlayerSpawning, TheMenusStartButtonsStartAndRespawn) {
 }
 
 TEST_F(PlayerSpawning, FreeAndStageStartsReplaceTheStandingPlayerObject) {
-  for (auto handler : {&GameManager::EndSButton, &GameManager::StartButtonStage}) {
+  for (const char* handler : {"EndSButton", "StartButtonStage"}) {
     gm->EndSButton();
     eng::Ref<Player_Controller> first = made();
     ASSERT_TRUE(first);
-    (gm->*handler)();
+    press(handler);
     Player_Controller* second = made();
     EXPECT_FALSE(first);
     ASSERT_NE(second, nullptr);
