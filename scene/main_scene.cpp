@@ -193,16 +193,12 @@ void buildMainScene(eng::World& w) {
   gm->HM = hp;
 
   auto* playTime = addLabel(*node(w, "PlayTime", game, {0, 335}), {200, 36}, 28, "0");
-  auto makeGrid = [&](const char* name, eng::Vec2 pos, float cell, int perLine) {
-    auto* o = node(w, name, game, pos);
-    auto* g = o->addComponent<ui::Grid>();
-    g->cellWidth = g->cellHeight = cell;
-    g->maxPerLine = perLine;
-    return o;
-  };
-  gm->SkillGrid = makeGrid("SkillGrid", {300, -290}, 120, 0);
-  gm->ItemGrid = makeGrid("ItemGrid", {60, -290}, 110, 0);
-  gm->SkillGridPassive = makeGrid("SkillGridPassive", {-600, 150}, 56, 0);
+  // The skill rows: the skill catalogue places their icons itself (active
+  // buttons leftwards from the row's origin, item buttons after them in the
+  // same line, passive icons rightwards), so they are plain objects.
+  gm->SkillGrid = node(w, "SkillGrid", game, {300, -260});
+  gm->ItemGrid = node(w, "ItemGrid", game, {300, -260});
+  gm->SkillGridPassive = node(w, "SkillGridPassive", game, {-600, 150});
 
   // Info: rank board, info line, chat list; the options button.
   gm->RankList =
@@ -282,6 +278,7 @@ void buildMainScene(eng::World& w) {
   buildMazeObjects(w);
   buildLobbyObjects(w);
   buildPlayerObjects(w);
+  buildSkillObjects(w);
 }
 
 }  // namespace scene

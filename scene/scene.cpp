@@ -8,6 +8,7 @@ void registerAll() {
   registerRaceData();
   registerLobbyData();
   registerPlayerData();
+  registerSkillData();
 }
 
 }  // namespace scene

@@ -27,6 +27,8 @@ void registerLobbyData();
 void registerRaceData();
 // scene/player.cpp: the player object's template, its grade badges and clips.
 void registerPlayerData();
+// scene/skills.cpp: the skill buttons, icons, carried objects and their clips.
+void registerSkillData();
 
 // The character rig: bones with the 16 part anchors under a model object, and
 // the Skinparts that dresses them (for "Player/Player" and the roster cards).
@@ -50,5 +52,7 @@ void buildLobbyObjects(eng::World& world);
 // The player's scene objects: "PlayerSkill", "JoystickConnecter" and the game
 // view's joystick and chat input bound to it, the menu's start buttons.
 void buildPlayerObjects(eng::World& world);
+// scene/skills.cpp: the skill catalogue "SkillManager".
+void buildSkillObjects(eng::World& world);
 
 }  // namespace scene

@@ -15,12 +15,14 @@
 #include "match/player/HPManager.h"
 #include "match/player/JoystickConnecter.h"
 #include "match/player/PlayerSpawn.h"
+#include "match/skills/SkillManager.h"
+#include "match/skills/Skill_Cooltime.h"
 #include "match/world/Object_Bomb.h"
 #include "match/world/Object_Mushroom.h"
 #include "match/world/Object_Trap.h"
 #include "platform/ui/ui.h"
 
-// The maze, the coins and the skill buttons come with their own code; until
+// The maze and the coins come with their own code; until
 // their headers are in the tree the parts that use them are left out.
 #if __has_include("match/maze/MazeManager.h")
 #include "match/maze/MazeManager.h"
@@ -34,12 +36,6 @@
 #else
 #define PC_HAS_GOLD 0
 #endif
-#if __has_include("match/skills/Skill_Cooltime.h")
-#include "match/skills/Skill_Cooltime.h"
-#define PC_HAS_COOLTIME 1
-#else
-#define PC_HAS_COOLTIME 0
-#endif
 
 namespace {
 
@@ -52,6 +48,7 @@ constexpr float kViewRating = 4.6f;   // view above this counts for the rating b
 constexpr float kSpeedRating = 1.0f;  // speed above this counts for the rating badge
 constexpr float kKidScale = 0.6f;     // skill 10 on a remote copy
 constexpr int kKidSkill = 10;
+constexpr int kSparkleSkill = 43;        // the only skill a remote copy is granted
 constexpr float kScaleSmoothing = 5.0f;  // remote scale: fraction per second of the gap
 constexpr float kThrowUp = 3.0f;         // upward velocity change of a thrown object
 constexpr float kHitAlertSeconds = 3.3f;
@@ -125,17 +122,24 @@ void Player_Controller::onStart() {
       if (ch.shield >= 1) g->HM->addHP(1);
       if (ch.grade >= kMaxGrade) g->HM->addHP(1);
     }
-    // Here, once the skill catalogue is in the tree, SkillManager::SkillAdd
-    // grants skill1, skill2 and skill3 (after the base stats above and before
-    // the grade bonuses below, so that its x1.1 speed and x1.3 view act on the
-    // base values, and its random hit points replace the bonus points).
+    // The record's skills, after the base stats above and before the grade
+    // bonuses below, so that a x1.1 speed and a x1.3 view act on the base
+    // values, and random hit points replace the bonus points.
+    if (auto sm = SkillManager::SM.get()) {
+      for (int skill : {ch.skill1, ch.skill2, ch.skill3})
+        if (skill >= 1) sm->SkillAdd(skill, this);
+    } else {
+      eng::logWarning("player: the scene has no skill catalogue; no skill granted");
+    }
     skilladd_move_speed = static_cast<float>(ch.grade) * kGradeSpeed;
     if (fc) fc->vogan += static_cast<float>(ch.grade) * kGradeView;
     move_speed += skilladd_move_speed;
   } else {
-    // 5. A remote copy shows only what changes its look: the kid's size (and,
-    // once the skill catalogue is in the tree, the sparkle of skill 43 granted
-    // through SkillManager::SkillAdd before it).
+    // 5. A remote copy shows only what changes its look: the sparkle, then
+    // the kid's size.
+    if (auto sm = SkillManager::SM.get())
+      for (int skill : {ch.skill1, ch.skill2, ch.skill3})
+        if (skill == kSparkleSkill) sm->SkillAdd(skill, this);
     for (int skill : {ch.skill1, ch.skill2, ch.skill3}) {
       if (skill == kKidSkill) transform().setLocalScale(transform().localScale() * kKidScale);
     }
@@ -310,14 +314,12 @@ void Player_Controller::Controld() {
 
 void Player_Controller::Hit(int n) {
   if (!Alive) return;
-#if PC_HAS_COOLTIME
   if (shield && !shield->Cool) {
     // The shield takes the hit and starts its cool-down.
     shield->OnClicked();
     shield->Sound();
     return;
   }
-#endif
   TakeDamage(n);
 }
 

@@ -17,12 +17,11 @@ eng::Vec3 scaleOf(Player_Controller* pc) {
 TEST(PlayerRemote, ARemoteKidCopyIsScaledOnceForEachSlotAndStaysSmall) {
   Room room(2);
   character kid = makeCharacter({.skill1 = 10, .skill3 = 10});
-  // The owner's own copy shrinks through the skill grant; here as the grant does it.
+  // The owner's own copy shrinks through the skill grant.
   room.h.in(0, [&] {
     GameManager* gm = playertest::gameManager();
     gm->CM->CurrentChar = kid.toJson();
     gm->EndSButton();
-    gm->PlayerTransform->transform().setLocalScale(eng::Vec3{1.5f, 1.5f, 1.5f} * 0.36f);
   });
   const int owner = room.actor(0);
   ASSERT_TRUE(room.h.runUntil([&] {

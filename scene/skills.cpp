@@ -1,0 +1,250 @@
+// Scene data of the skills: the skill catalogue's object in the main scene, the
+// active buttons, passive icons and carried objects under "Skill/...", the
+// timed icons (speed-up, invincibility) and the invincibility aura, with their
+// sounds and cool-down settings.
+//
+// A button is one UI object: its picture, its touch area, the Button whose
+// click calls the skill's handler, the Skill_Cooltime with the fill dial drawn
+// over the picture, its own audio source and the skill component. Buttons are
+// 100 x 100 UI pixels at scale 1, icons the same at the passive row's scale.
+#include <cstdint>
+#include <string>
+
+#include "core/GameManager.h"
+#include "match/skills/MovementSkills.h"
+#include "match/skills/SizeSkills.h"
+#include "match/skills/SkillManager.h"
+#include "match/skills/Skill_Cooltime.h"
+#include "match/skills/Skill_invincibility.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui.h"
+#include "scene/scene.h"
+
+namespace scene {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec2;
+using eng::Vec3;
+
+constexpr Vec2 kIconSize{100, 100};
+constexpr int kIconDepth = 12;  // above the game view's labels
+constexpr int kDialDepth = 13;
+
+// Sounds of the skills.
+constexpr const char* kJumpClip = "SkillJump";
+constexpr const char* kDashClip = "SkillDash";
+constexpr const char* kFlyClip = "SkillFly";
+constexpr const char* kChargeClip = "SkillCharge";
+constexpr const char* kSprintClip = "SkillSprint";
+constexpr const char* kGrowClip = "SkillGrow";
+constexpr const char* kShrinkClip = "SkillShrink";
+constexpr const char* kReturnClip = "SkillReturn";
+constexpr const char* kShieldClip = "SkillShield";
+constexpr const char* kInvincibleClip = "SkillInvincible";
+
+// Cool-down settings per button (seconds at rate 1). Each outlasts its
+// button's whole effect.
+struct Cooldown {
+  float seconds = 5;
+  bool stageDelay = false;
+};
+constexpr Cooldown kJumpCool{4};
+constexpr Cooldown kDashCool{5};
+constexpr Cooldown kFlyCool{12};
+constexpr Cooldown kChargeCool{25};
+constexpr Cooldown kGiantCool{20};
+constexpr Cooldown kAntmanCool{20};
+constexpr Cooldown kInvincibleCool{25, true};
+constexpr Cooldown kShieldCool{15, true};
+
+ui::Sprite* picture(GameObject& o, const char* sprite, Color color, int depth = kIconDepth) {
+  auto* s = o.addComponent<ui::Sprite>();
+  s->sprite = sprite;
+  s->size = kIconSize;
+  s->color = color;
+  s->depth = depth;
+  return s;
+}
+
+void sound(GameObject& o, const char* clip) {
+  o.addComponent<eng::AudioSource>()->clip = eng::AudioClips::find(clip);
+}
+
+// The cool-down of a button or icon, with its dial; a button also gets its
+// touch area.
+Skill_Cooltime* cooldown(GameObject& o, const Cooldown& c, bool touch) {
+  auto* sc = o.addComponent<Skill_Cooltime>();
+  sc->cooltimemax = c.seconds;
+  sc->StageDelay = c.stageDelay;
+  GameObject* dial = eng::createObject("Dial", &o.transform());
+  auto* d = dial->addComponent<ui::Sprite>();
+  d->sprite = "ui:circle";
+  d->size = kIconSize * 0.9f;
+  d->color = Color(0, 0, 0, 0.55f);
+  d->radialFill = true;
+  d->fill = 0;
+  d->depth = kDialDepth;
+  sc->ut = d;
+  if (touch) {
+    auto* area = o.addComponent<ui::TouchArea>();
+    area->size = kIconSize;
+    sc->bc = area;
+  }
+  return sc;
+}
+
+// An active button: picture, touch area, cool-down, own sound, the skill
+// component and the click bound to its handler.
+template <class Skill>
+Skill* skillButton(GameObject& o, const char* sprite, uint32_t color, const Cooldown& c, const char* handler,
+                   const char* clip) {
+  picture(o, sprite, Color::hex(color));
+  cooldown(o, c, true);
+  if (clip) sound(o, clip);
+  auto* skill = o.addComponent<Skill>();
+  auto* b = o.addComponent<ui::Button>();
+  b->size = kIconSize;
+  b->depth = kIconDepth;
+  b->onClick.push_back({skill, handler});
+  return skill;
+}
+
+// A passive icon that only shows that the skill is there.
+void passiveIcon(GameObject& o, const char* sprite, uint32_t color) {
+  picture(o, sprite, Color::hex(color));
+}
+
+// The size skills' audio source plays both of their clips.
+template <class Skill>
+void sizeButton(GameObject& o, const char* sprite, uint32_t color, const Cooldown& c, const char* handler,
+                const char* startClip) {
+  auto* skill = skillButton<Skill>(o, sprite, color, c, handler, nullptr);
+  skill->AS = o.addComponent<eng::AudioSource>();
+  skill->a1 = eng::AudioClips::find(startClip);
+  skill->a2 = eng::AudioClips::find(kReturnClip);
+}
+
+void particles(GameObject& o, uint32_t color, float size, float rate) {
+  auto* p = o.addComponent<eng::ParticleSystem>();
+  p->loop = true;
+  p->playOnAwake = true;
+  p->color = Color::hex(color);
+  p->size = size;
+  p->rate = rate;
+}
+
+}  // namespace
+
+void registerSkillData() {
+  eng::AudioClips::add(kJumpClip, 0.4f);
+  eng::AudioClips::add(kDashClip, 0.35f);
+  eng::AudioClips::add(kFlyClip, 0.6f);
+  eng::AudioClips::add(kChargeClip, 3.0f);
+  eng::AudioClips::add(kSprintClip, 0.8f);
+  eng::AudioClips::add(kGrowClip, 1.0f);
+  eng::AudioClips::add(kShrinkClip, 1.0f);
+  eng::AudioClips::add(kReturnClip, 1.0f);
+  eng::AudioClips::add(kShieldClip, 0.5f);
+  eng::AudioClips::add(kInvincibleClip, 0.8f);
+
+  // ---- active buttons ----
+  eng::Templates::add("Skill/Skill_Jump", [](GameObject& o) {
+    auto* jump = skillButton<Skill_Jump>(o, "SkillIcon_Jump", 0x7fd1ff, kJumpCool, "Jump", nullptr);
+    jump->AS = o.addComponent<eng::AudioSource>();
+    jump->AS->clip = eng::AudioClips::find(kJumpClip);
+  });
+  eng::Templates::add("Skill/Skill_Dash", [](GameObject& o) {
+    skillButton<Skill_Dash>(o, "SkillIcon_Dash", 0xffe066, kDashCool, "Dash", kDashClip);
+  });
+  eng::Templates::add("Skill/Skill_Fly", [](GameObject& o) {
+    skillButton<Skill_Fly>(o, "SkillIcon_Fly", 0xb0f0ff, kFlyCool, "Fly", kFlyClip);
+  });
+  eng::Templates::add("Skill/Skill_UpUp", [](GameObject& o) {
+    auto* charge = skillButton<Skill_UpUp>(o, "SkillIcon_Charge", 0xff8040, kChargeCool, "UpUp", nullptr);
+    charge->AS = o.addComponent<eng::AudioSource>();
+    charge->a1 = eng::AudioClips::find(kChargeClip);
+    charge->a2 = eng::AudioClips::find(kSprintClip);
+    // The glow around the standing player; it leaves the UI when the button starts.
+    GameObject* effect = eng::createObject("Charge", &o.transform());
+    particles(*effect, 0xffa040, 0.12f, 80);
+    charge->Charge = effect;
+  });
+  eng::Templates::add("Skill/Skill_Giant", [](GameObject& o) {
+    sizeButton<Skill_Giant>(o, "SkillIcon_Giant", 0xe06040, kGiantCool, "giant", kGrowClip);
+  });
+  eng::Templates::add("Skill/Skill_Invisible", [](GameObject& o) {
+    sizeButton<Skill_Invisible>(o, "SkillIcon_Antman", 0x80e080, kAntmanCool, "Invisible", kShrinkClip);
+  });
+  eng::Templates::add("Skill/Skill_invincibility", [](GameObject& o) {
+    skillButton<skill_invincibility_button>(o, "SkillIcon_Invincible", 0xfff0a0, kInvincibleCool, "Snake",
+                                            kInvincibleClip);
+  });
+
+  // ---- timed icons and the aura ----
+  eng::Templates::add("Skill/Skill_SpeedUp", [](GameObject& o) {
+    passiveIcon(o, "SkillIcon_SpeedUp", 0x60b0ff);
+    o.addComponent<SkillSpeedUp>();
+  });
+  eng::Templates::add("Skill/Skill_invincibility_icon", [](GameObject& o) {
+    passiveIcon(o, "SkillIcon_Invincible", 0xfff0a0);
+    o.addComponent<Skill_invincibility>();
+  });
+  eng::Templates::add("Map/invincibility", [](GameObject& o) {
+    auto* m = o.addComponent<eng::MeshRenderer>();
+    m->shape = eng::MeshShape::Sphere;
+    m->size = {2.2f, 2.6f, 2.2f};
+    m->offset = {0, 1.1f, 0};
+    m->color = Color::hex(0xfff0a0, 0.3f);
+    o.addComponent<SkillEffectTimer>()->time = 8;
+  });
+
+  // ---- passive icons ----
+  eng::Templates::add("Skill/Skill_Farview_Button",
+                      [](GameObject& o) { passiveIcon(o, "SkillIcon_Farview", 0x9ad0ff); });
+  eng::Templates::add("Skill/Skill_Trace_Button",
+                      [](GameObject& o) { passiveIcon(o, "SkillIcon_Trace", 0xd0b0ff); });
+  eng::Templates::add("Skill/Skill_SpeedPassive_Button",
+                      [](GameObject& o) { passiveIcon(o, "SkillIcon_BaseSpeed", 0x60d0a0); });
+  eng::Templates::add("Skill/Skill_Smallbody_Button",
+                      [](GameObject& o) { passiveIcon(o, "SkillIcon_Kid", 0xffc0d0); });
+  eng::Templates::add("Skill/Skill_Shield_Button", [](GameObject& o) {
+    passiveIcon(o, "SkillIcon_Shield", 0xa0c0e0);
+    cooldown(o, kShieldCool, false);
+    sound(o, kShieldClip);
+  });
+  eng::Templates::add("Skill/Skill_SnakeFriend_Button",
+                      [](GameObject& o) { passiveIcon(o, "SkillIcon_Snake", 0x70c070); });
+  eng::Templates::add("Skill/Skill_PrickleFriend_Button",
+                      [](GameObject& o) { passiveIcon(o, "SkillIcon_Spike", 0xb0b0c0); });
+  eng::Templates::add("Skill/Skill_GoldTwo",
+                      [](GameObject& o) { passiveIcon(o, "SkillIcon_Gold", 0xffd700); });
+  eng::Templates::add("Skill/Skill_FireFriend",
+                      [](GameObject& o) { passiveIcon(o, "SkillIcon_Fire", 0xff7040); });
+  eng::Templates::add("Skill/Skill_StageBounus",
+                      [](GameObject& o) { passiveIcon(o, "SkillIcon_Star", 0xffe070); });
+  eng::Templates::add("Skill/Skill_MapExp", [](GameObject& o) { passiveIcon(o, "SkillIcon_Exp", 0x5cd1e5); });
+  eng::Templates::add("Skill/Skill_Mushroom_Button",
+                      [](GameObject& o) { passiveIcon(o, "SkillIcon_Mushroom", 0xe070c0); });
+
+  // ---- carried visuals ----
+  // A faint trail behind the player (skill 6) and a sparkle over it (skill 43).
+  eng::Templates::add("Skill/Skill_Obj/Skill_Trace",
+                      [](GameObject& o) { particles(o, 0xd0b0ff, 0.06f, 12); });
+  eng::Templates::add("Skill/Skill_Obj/Skill_Sparkle",
+                      [](GameObject& o) { particles(o, 0xfff6a0, 0.05f, 20); });
+}
+
+void buildSkillObjects(eng::World& w) {
+  w.createObject("SkillManager")->addComponent<SkillManager>();
+  // The icon rows are placed by the catalogue: they must not be grids that
+  // lay their children out themselves.
+  if (GameObject* gmObject = w.findIncludingInactive("GameManager"))
+    if (auto* gm = gmObject->getComponent<GameManager>())
+      if (!gm->SkillGrid || !gm->ItemGrid || !gm->SkillGridPassive)
+        eng::logWarning("scene: the game manager lacks a skill row");
+}
+
+}  // namespace scene
