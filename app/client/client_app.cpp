@@ -41,6 +41,7 @@ const char* const kClientUsage =
     "  --script TEXT|@FILE     scripted input, e.g. \"from 1 to 4 axis 0 1; at 5 click StartButton\"\n"
     "  --settings FILE         one more settings file over the shipped and per-install ones\n"
     "  --data-dir DIR          where the stored preferences live\n"
+    "  --seed N                seed the game's random numbers (tests: the same maze every run)\n"
     "  --gles                  ask for an OpenGL ES 3 context first\n"
     "  --hidden                do not show the window (tests)\n"
     "  --stats                 print frame figures once a second\n";
@@ -195,6 +196,9 @@ bool parseClientArgs(int argc, char** argv, ClientOptions& o, std::string* error
       if (!value(o.script)) return fail("--script needs a script or @file");
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return fail("--data-dir needs a folder");
+    } else if (a == "--seed") {
+      if (!number(n, 1, 0x7fffffff)) return fail("--seed needs a positive number");
+      o.randomSeed = static_cast<unsigned>(n);
     } else if (a == "--gles") {
       o.gles = true;
     } else if (a == "--hidden") {

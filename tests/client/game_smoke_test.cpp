@@ -1,6 +1,8 @@
 // The game client program itself, as the play command starts it: under a
-// virtual display, connected to a real room server on loopback, scripted for a
-// few hundred frames; its last frame is checked for the maze.
+// virtual display, connected to a real room server on loopback, scripted as a
+// player plays (close the nickname popup, press Start, steer the on-screen
+// joystick into the maze once the fence is gone); its last frame is checked
+// for the maze around the player.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -86,13 +88,15 @@ TEST(GameClientSmoke, PlayCommandsClientShowsTheMazeFromTheRoomServerWithoutGlEr
   fs::path shot = fs::path(MAZE_BINARY_DIR) / "tests" / "client_game.png";
   fs::remove(shot);
   std::string bin = std::string(MAZE_BINARY_DIR) + "/bin/mazerace";
-  ProgramRun r = runProgram({bin, "--settings", settings.string(), "--data-dir", (dir / "data").string(),
-                             "--hidden", "--frames", "600", "--screenshot", shot.string(), "--script",
-                             "at 3 click Close; from 6 to 8 axis 0 1; from 8 to 9 axis 1 0"},
-                            dir / "client.log", 240);
+  ProgramRun r = runProgram(
+      {bin, "--settings", settings.string(), "--data-dir", (dir / "data").string(), "--hidden", "--seed", "7",
+       "--frames", "1200", "--screenshot", shot.string(), "--script",
+       "at 3 click Close; at 4 click StartButton; from 14 to 16 axis -0.7 0.7; from 16 to 18 axis 0 1; "
+       "from 18 to 19 axis 1 0; from 19 to 20 axis 0 1"},
+      dir / "client.log", 240);
   std::cout << "screenshot: " << shot.string() << "\n";
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("600 frames, 0 GL errors"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("1200 frames, 0 GL errors"), std::string::npos) << r.output;
   EXPECT_TRUE(server.logged("connect")) << "the client reached the room server";
 
   int w = 0, h = 0;
@@ -101,10 +105,11 @@ TEST(GameClientSmoke, PlayCommandsClientShowsTheMazeFromTheRoomServerWithoutGlEr
   EXPECT_EQ(w, 1280);
   EXPECT_EQ(h, 720);
   auto share = clienttest::shareOf(px, w, h, 0x1b2433);
-  // Before a player spawns the camera looks at the start pad, with the first
-  // stage's walls across the top of the view.
-  EXPECT_LT(share.background, 0.9) << "not a blank view";
-  EXPECT_GT(share.grey, 0.03) << "the stone-grey walls of the first stage";
+  // The camera follows the player into the first stage (the seed fixes the
+  // maze and the spawn place, so the scripted stick finds the entrance).
+  EXPECT_LT(share.background, 0.6) << "the maze fills the view";
+  EXPECT_GT(share.grey, 0.15) << "the stone-grey walls of the first stage";
+  EXPECT_GT(share.pale, 0.03) << "the first stage's floor tiles";
   EXPECT_GT(share.white, 0.002) << "the UI's texts";
   EXPECT_GT(share.distinct, 300) << "lit, not flat";
 }

@@ -18,6 +18,7 @@ struct ColourShare {
   double yellow = 0;      // r and g high, b low (gold, keys, captions)
   double white = 0;       // all high (text, snow)
   double grey = 0;        // unsaturated mid tones (stone walls)
+  double pale = 0;        // pale yellow-green (the first stages' floor tiles)
   int distinct = 0;       // distinct colours (quantised to 5 bits)
 };
 
@@ -47,6 +48,8 @@ inline ColourShare shareOf(const std::vector<uint8_t>& rgba, int width, int heig
       s.blue += 1;
     else if (std::max({r, g, b}) - std::min({r, g, b}) < 24 && r > 70 && r < 215)
       s.grey += 1;
+    else if (g >= r && g > b + 25)
+      s.pale += 1;
   }
   s.background /= n;
   s.red /= n;
@@ -55,6 +58,7 @@ inline ColourShare shareOf(const std::vector<uint8_t>& rgba, int width, int heig
   s.yellow /= n;
   s.white /= n;
   s.grey /= n;
+  s.pale /= n;
   return s;
 }
 
