@@ -187,14 +187,12 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
   void joinRandom() {
     if (offline_) return enterOfflineRoom(kOfflineRoomName);
     if (!readyForRoomOp("joinRandomRoom")) return;
-    phase_ = Phase::Joining;
-    send(netproto::JoinRandom{});
+    sendRoomRequest(netproto::JoinRandom{}, "OnJoinRandomFailed");
   }
   void createRoom(const std::string& name, const RoomOptions& o) {
     if (offline_) return enterOfflineRoom(name.empty() ? kOfflineRoomName : name, o);
     if (!readyForRoomOp("createRoom")) return;
-    phase_ = Phase::Joining;
-    send(netproto::CreateRoom{name, optionsMsg(o)});
+    sendRoomRequest(netproto::CreateRoom{name, optionsMsg(o)}, "OnCreateRoomFailed");
   }
   void joinOrCreate(const std::string& name, const RoomOptions& o) {
     if (name.empty()) {
@@ -203,8 +201,7 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
     }
     if (offline_) return enterOfflineRoom(name, o);
     if (!readyForRoomOp("joinOrCreateRoom")) return;
-    phase_ = Phase::Joining;
-    send(netproto::JoinOrCreate{name, optionsMsg(o)});
+    sendRoomRequest(netproto::JoinOrCreate{name, optionsMsg(o)}, "OnJoinRoomFailed");
   }
   void leaveRoom() {
     if (!inRoom()) return;
@@ -560,6 +557,21 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
     m.open = o.open;
     m.cleanup = o.cleanupCacheOnLeave && autoCleanUp;
     return m;
+  }
+
+  // A room request that cannot be written (a name longer than the wire allows)
+  // fails at once, as a refused one would, instead of leaving the client
+  // waiting for an answer that cannot come.
+  template <class M>
+  void sendRoomRequest(const M& msg, const char* failure) {
+    std::vector<uint8_t> bytes;
+    if (!netproto::encode(msg, bytes)) {
+      logWarning(eng::cat("cannot write ", netproto::messageName(M::type), "; the request fails"));
+      queueReport(failure, {});
+      return;
+    }
+    phase_ = Phase::Joining;
+    sendBytes(Delivery::Reliable, bytes);
   }
 
   template <class M>

@@ -221,6 +221,21 @@ TEST(NetRooms, NamedJoinAndCreateFailuresAreReported) {
   EXPECT_TRUE(r.h.in(2, [] { return net::connected(); }));
 }
 
+TEST(NetRooms, ARoomRequestThatCannotBeWrittenFailsAtOnce) {
+  // 65 bytes: longer than a room name travels in.
+  const std::string tooLong(65, 'x');
+  Rooms r(1);
+  ASSERT_TRUE(r.connectAll());
+  r.h.in(0, [&] { net::joinOrCreateRoom(tooLong, net::RoomOptions{}); });
+  ASSERT_TRUE(r.h.runUntil([&] { return r.reports(0).has("joinFailed"); }, 2));
+  r.h.in(0, [&] { net::createRoom(tooLong, net::RoomOptions{}); });
+  ASSERT_TRUE(r.h.runUntil([&] { return r.reports(0).has("createFailed"); }, 2));
+
+  // The client was never left waiting: a good request still works.
+  ASSERT_TRUE(r.enter(0, "short"));
+  EXPECT_EQ(r.h.in(0, [] { return net::currentRoom()->name; }), "short");
+}
+
 TEST(NetRooms, MasterIsTheLongestPresentAndIsHandedOverWhenItLeaves) {
   Rooms r(3);
   ASSERT_TRUE(r.h.joinAll("race"));
