@@ -68,7 +68,9 @@ class MenuTest : public ::testing::Test {
   }
   // Loads the main scene offline and runs until the menu shows and the frame
   // has read the card in it.
+  // A second start is a restart: the boot scene drops the connection first.
   void start() {
+    if (net::connected() || net::connecting()) net::disconnect();
     store::Prefs::setInt("ServerSelect", ServerManager::kOfflineServer);
     world.loadSceneNow(1);
     for (int i = 0; i < 300 && !(net::inRoom() && ServerManager::SM && ServerManager::SM->Connected); ++i)

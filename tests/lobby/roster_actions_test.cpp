@@ -1,0 +1,260 @@
+// The roster's gold-priced actions in the menu: draw, grade-up and delete.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "core/SoundManager.h"
+#include "tests/lobby/lobby_fixture.h"
+
+namespace {
+
+using lobbytest::makeChar;
+using lobbytest::MenuTest;
+
+class RosterActions : public MenuTest {
+ protected:
+  // Runs the grade-up result with the random draw r it will make.
+  void gradeResultWith(int r) {
+    for (unsigned seed = 1; seed < 100000; ++seed) {
+      eng::Random probe(seed);
+      if (probe.R(0, 100) == r) {
+        world.random().seed(seed);
+        cm->CharGradeResult();
+        return;
+      }
+    }
+    FAIL() << "no seed draws " << r;
+  }
+  character storedChar(int slot) {
+    character c;
+    EXPECT_TRUE(character::fromJson(stored(slot), c)) << stored(slot);
+    return c;
+  }
+};
+
+TEST_F(RosterActions, ADrawTakesOneHundredGoldAndAddsTheCharacterUnderTheFrame) {
+  storeRoster({makeChar(1), makeChar(2)});
+  ASSERT_NO_FATAL_FAILURE(start());
+  setGold(99);
+  cm->CharPick();
+  EXPECT_TRUE(alerted(text("menu_needmoney")));
+  EXPECT_EQ(gold(), 99);
+  EXPECT_TRUE(cm->pick);
+
+  setGold(100);
+  cm->CharPick();
+  EXPECT_EQ(gold(), 0) << "paid at the press";
+  EXPECT_FALSE(cm->pick);
+  EXPECT_FLOAT_EQ(grid().localPosition().y, 300) << "the free slot 3 is brought under the frame";
+  eng::Transform* effect = frame->transform().find("Pickga");
+  ASSERT_NE(effect, nullptr);
+  EXPECT_FLOAT_EQ(effect->localPosition().z, -100);
+
+  cm->CharPick();  // a second press while the draw resolves does nothing
+  EXPECT_EQ(gold(), 0);
+  runSeconds(1.4f);
+  EXPECT_EQ(stored(3), "none");
+  runSeconds(0.2f);
+  EXPECT_NE(stored(3), "none");
+  EXPECT_EQ(cm->pickslot, 2);
+  EXPECT_TRUE(cm->pick);
+  EXPECT_EQ(cm->getcharcount(), 3);
+  EXPECT_EQ(frame->transform().find("Pickga"), nullptr) << "the effect removed itself";
+  step(2);
+  EXPECT_EQ(cm->CurrentChar, stored(3)) << "the new character is selected";
+  EXPECT_EQ(card(3).charstring, stored(3));
+}
+
+TEST_F(RosterActions, AFullRosterTakesNoDraw) {
+  std::vector<character> fourteen(14, makeChar(1));
+  storeRoster(fourteen);
+  ASSERT_NO_FATAL_FAILURE(start());
+  setGold(500);
+  cm->CharPick();
+  runSeconds(1.6f);
+  EXPECT_EQ(cm->getcharcount(), 15);
+  EXPECT_EQ(gold(), 400);
+  cm->CharPick();
+  EXPECT_TRUE(alerted(text("menu_pick_full")));
+  EXPECT_EQ(gold(), 400);
+  EXPECT_TRUE(cm->pick);
+}
+
+TEST_F(RosterActions, DrawnCharactersKeepToTheirRanges) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  std::set<float> views, speeds;
+  int third = 0, second = 0, first = 0;
+  for (int level : {1, 19, 20}) {
+    for (int i = 0; i < 3000; ++i) {
+      character c = cm->DrawCharacter(level);
+      ASSERT_GE(c.head, 0);
+      ASSERT_LT(c.head, CharacterManager::HEAD_COUNT);
+      ASSERT_LT(c.hair, CharacterManager::HAIR_COUNT);
+      ASSERT_LT(c.acc, CharacterManager::ACC_COUNT);
+      ASSERT_LT(c.weapon, CharacterManager::WEAPON_COUNT);
+      ASSERT_LT(c.shield, CharacterManager::SHIELD_COUNT);
+      ASSERT_GE(c.hp, 1);
+      ASSERT_LE(c.hp, 5);
+      ASSERT_EQ(c.grade, 0);
+      if (c.skill2) {
+        ASSERT_GT(c.skill1, 0) << "no second skill without a first";
+        ASSERT_NE(c.skill1, c.skill2);
+      }
+      if (c.skill3) {
+        ASSERT_TRUE(c.skill1 && c.skill2) << "no third skill without both";
+        ASSERT_TRUE(c.skill3 != c.skill1 && c.skill3 != c.skill2);
+      }
+      if (level < 20) {
+        ASSERT_EQ(c.skill3, 0) << "a third skill needs level 20";
+      }
+      for (int s : {c.skill1, c.skill2, c.skill3}) ASSERT_TRUE(s >= 0 && s <= 44);
+      first += c.skill1 > 0, second += c.skill2 > 0, third += c.skill3 > 0;
+      views.insert(c.view);
+      speeds.insert(c.speed);
+    }
+  }
+  std::set<float> tenths;
+  for (int v = 42; v <= 50; ++v) tenths.insert(static_cast<float>(v) / 10.0f);
+  for (float v : views) EXPECT_TRUE(tenths.count(v)) << v;
+  EXPECT_GE(views.size(), 8u);
+  std::set<float> speedSteps{0.8f, 0.9f, 1.0f, 1.1f};
+  EXPECT_EQ(speeds, speedSteps);
+  EXPECT_GT(third, 0);
+  EXPECT_GT(second, third);
+  EXPECT_GT(first, second);
+  // What the card writes for a drawn character reads back the same.
+  character c = cm->DrawCharacter(1);
+  character back;
+  ASSERT_TRUE(character::fromJson(c.toJson(), back));
+  EXPECT_EQ(back.toJson(), c.toJson());
+}
+
+TEST_F(RosterActions, GradeUpIsRefusedWithoutASelectionOrGoldAndAlwaysClosesThePanel) {
+  storeRoster({makeChar(1), makeChar(2)});
+  ASSERT_NO_FATAL_FAILURE(start());
+  setGold(49);
+  gm->OpenGradePanel();
+  cm->CharGrade();
+  EXPECT_TRUE(alerted(text("menu_needmoney")));
+  EXPECT_FALSE(gm->GradePanel->activeSelf());
+  EXPECT_EQ(gold(), 49);
+
+  setGold(200);
+  scrollTo(5);
+  gm->OpenGradePanel();
+  cm->CharGrade();
+  EXPECT_TRUE(alerted(text("select_char")));
+  EXPECT_FALSE(gm->GradePanel->activeSelf());
+  EXPECT_EQ(gold(), 200);
+
+  scrollTo(1);
+  cm->CharGrade();
+  EXPECT_EQ(gold(), 150);
+  EXPECT_FALSE(cm->gra);
+  EXPECT_TRUE(cm->Grade->isPlaying());
+  gm->OpenGradePanel();
+  cm->CharGrade();  // while it resolves: only the panel closes
+  EXPECT_EQ(gold(), 150);
+  EXPECT_FALSE(gm->GradePanel->activeSelf());
+  runSeconds(1.6f);
+  EXPECT_TRUE(cm->gra);
+  int grade = storedChar(1).grade;
+  EXPECT_TRUE(grade == 1 || grade == 0);
+}
+
+TEST_F(RosterActions, GradeSevenSucceedsBelowFiftyAndAFailureFallsBackToZero) {
+  storeRoster({makeChar(1, 0, 0, 7), makeChar(2, 0, 0, 7)});
+  ASSERT_NO_FATAL_FAILURE(start());
+  gradeResultWith(49);
+  EXPECT_EQ(storedChar(1).grade, 8);
+  EXPECT_TRUE(cm->Sucess->isPlaying());
+  EXPECT_TRUE(cm->gra);
+  step(2);
+  EXPECT_FALSE(frame->GradeButton->activeSelf()) << "grade 8 is the top";
+  EXPECT_EQ(card(1).Grade->transform().child(0)->gameObject().name(), "8");
+
+  scrollTo(2);
+  EXPECT_TRUE(frame->GradeButton->activeSelf());
+  gradeResultWith(50);
+  EXPECT_EQ(storedChar(2).grade, 0);
+  EXPECT_TRUE(cm->Fail->isPlaying());
+
+  // The chance by grade: 71 - 3 x grade.
+  for (int g : {0, 3, 6}) {
+    cm->SetCharSlot(makeChar(2, 0, 0, g).toJson(), 2);
+    gradeResultWith(70 - 3 * g);
+    EXPECT_EQ(storedChar(2).grade, g + 1) << g;
+    cm->SetCharSlot(makeChar(2, 0, 0, g).toJson(), 2);
+    gradeResultWith(71 - 3 * g);
+    EXPECT_EQ(storedChar(2).grade, 0) << g;
+  }
+}
+
+TEST_F(RosterActions, GradeEightTakesTheGoldAndChangesNothing) {
+  storeRoster({makeChar(1, 0, 0, 8), makeChar(2)});
+  ASSERT_NO_FATAL_FAILURE(start());
+  setGold(50);
+  cm->CharGrade();
+  runSeconds(1.6f);
+  EXPECT_EQ(gold(), 0);
+  EXPECT_EQ(stored(1), makeChar(1, 0, 0, 8).toJson());
+  EXPECT_TRUE(cm->Fail->isPlaying());
+  EXPECT_TRUE(cm->gra);
+}
+
+TEST_F(RosterActions, AGradeUpWhoseCardWasScrolledAwayIsRefundedAndGradingStillWorks) {
+  storeRoster({makeChar(1), makeChar(2)});
+  ASSERT_NO_FATAL_FAILURE(start());
+  setGold(50);
+  cm->CharGrade();
+  scrollTo(7);
+  runSeconds(1.6f);
+  EXPECT_EQ(gold(), 50);
+  EXPECT_TRUE(cm->gra);
+  EXPECT_EQ(cm->getcharcount(), 2);
+  scrollTo(2);
+  cm->CharGrade();
+  EXPECT_EQ(gold(), 0);
+  runSeconds(1.6f);
+  EXPECT_TRUE(cm->gra);
+}
+
+TEST_F(RosterActions, DeletingACharacterWithSkillThirtyFivePaysFiveHundredGold) {
+  struct Case {
+    character c;
+    int refund;
+  };
+  const Case cases[] = {
+      {makeChar(35), 500}, {makeChar(3, 35), 500}, {makeChar(3, 4, 35), 500}, {makeChar(3, 4, 5), 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.c.toJson());
+    std::vector<character> chars(11, makeChar(1));
+    chars.push_back(k.c);  // slot 12
+    storeRoster(chars);
+    ASSERT_NO_FATAL_FAILURE(start());
+    setGold(0);
+    scrollTo(12);
+    ASSERT_EQ(cm->CurrentChar, k.c.toJson());
+    frame->DeleteChar();
+    frame->DeleteChar();
+    EXPECT_EQ(stored(12), "none");
+    EXPECT_EQ(stored(11), makeChar(1).toJson());
+    EXPECT_EQ(gold(), k.refund);
+    EXPECT_EQ(cm->skk.toJson(), k.c.toJson());
+  }
+}
+
+TEST_F(RosterActions, DeleteDoesNothingWithoutASelectedCharacter) {
+  storeRoster({makeChar(35), makeChar(2)});
+  ASSERT_NO_FATAL_FAILURE(start());
+  scrollTo(4);
+  cm->deletechar(1);
+  EXPECT_EQ(stored(1), makeChar(35).toJson());
+  EXPECT_EQ(gold(), 0);
+  cm->CurrentChar = makeChar(2).toJson();
+  cm->deletechar(16);
+  EXPECT_EQ(cm->getcharcount(), 2) << "a slot outside 1..15 removes nothing";
+}
+
+}  // namespace
