@@ -30,7 +30,7 @@ using eng::Vec2;
 using eng::Vec3;
 
 constexpr Vec2 kIconSize{100, 100};
-constexpr int kIconDepth = 12;  // above the game view's labels
+constexpr int kIconDepth = 12;  // above the game view's labels (the backing one below)
 constexpr int kDialDepth = 13;
 
 // Sounds of the skills.
@@ -60,10 +60,16 @@ constexpr Cooldown kAntmanCool{20};
 constexpr Cooldown kInvincibleCool{25, true};
 constexpr Cooldown kShieldCool{15, true};
 
+// The icon's picture over a round backing.
 ui::Sprite* picture(GameObject& o, const char* sprite, Color color, int depth = kIconDepth) {
+  auto* back = eng::createObject("Back", &o.transform())->addComponent<ui::Sprite>();
+  back->sprite = "ui:circle";
+  back->size = kIconSize;
+  back->color = Color(0.08f, 0.1f, 0.16f, 0.7f);
+  back->depth = depth - 1;
   auto* s = o.addComponent<ui::Sprite>();
   s->sprite = sprite;
-  s->size = kIconSize;
+  s->size = kIconSize * 0.8f;
   s->color = color;
   s->depth = depth;
   return s;

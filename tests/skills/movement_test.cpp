@@ -157,6 +157,18 @@ TEST_F(Movement, ChargeStandsThreeSecondsThenSprintsEightAndAHalf) {
   EXPECT_FALSE(charge->s);
 }
 
+TEST_F(Movement, TheChargeEffectGoesWithItsButton) {
+  eng::GameObject* b = withSkill(26);
+  ASSERT_NE(b, nullptr);
+  eng::Ref<eng::GameObject> effect = b->getComponent<Skill_UpUp>()->Charge;
+  ASSERT_TRUE(effect);
+  ASSERT_TRUE(tap(*b));
+  step(10);
+  // A new spawn clears the rows; the effect outside the UI goes too.
+  spawn(makeCharacter({}));
+  EXPECT_FALSE(effect);
+}
+
 TEST_F(Movement, SpeedUpDuringTheSprintReplacesItsBonusAndEndsItEarly) {
   eng::GameObject* b = withSkill(26);
   ASSERT_NE(b, nullptr);
