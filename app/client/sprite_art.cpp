@@ -14,6 +14,10 @@ namespace client {
 namespace {
 
 constexpr float kTau = 6.28318530718f;
+
+bool has(const std::string& s, std::string_view w) {
+  return s.find(w) != std::string::npos;
+}
 constexpr float S = kSpriteSize;
 
 struct Col {
@@ -101,7 +105,8 @@ Sdf box(float cx, float cy, float hw, float hh, float radius) {
 Sdf segment(float ax, float ay, float bx, float by, float w) {
   return [=](float x, float y) {
     float pax = x - ax, pay = y - ay, bax = bx - ax, bay = by - ay;
-    float h = std::clamp((pax * bax + pay * bay) / (bax * bax + bay * bay), 0.0f, 1.0f);
+    float len2 = bax * bax + bay * bay;
+    float h = len2 > 1e-6f ? std::clamp((pax * bax + pay * bay) / len2, 0.0f, 1.0f) : 0.0f;
     return std::hypot(pax - bax * h, pay - bay * h) - w * 0.5f;
   };
 }
@@ -123,6 +128,9 @@ Sdf polygon(std::vector<std::array<float, 2>> pts) {
 }
 Sdf unite(Sdf a, Sdf b) {
   return [a, b](float x, float y) { return std::min(a(x, y), b(x, y)); };
+}
+Sdf intersect(Sdf a, Sdf b) {
+  return [a, b](float x, float y) { return std::max(a(x, y), b(x, y)); };
 }
 Sdf cut(Sdf a, Sdf b) {
   return [a, b](float x, float y) { return std::max(a(x, y), -b(x, y)); };
@@ -160,9 +168,15 @@ Image coin() {
   cv.paint(polygon(starPoints(64, 64, 26, 11, 5)), hexc(0xfff3b0));
   return cv.image();
 }
-Image heart() {
+Image heart(bool empty) {
   Canvas cv;
   auto h = unite(unite(circle(46, 50, 24), circle(82, 50, 24)), polygon({{{24, 58}, {104, 58}, {64, 106}}}));
+  if (empty) {
+    // A lost heart: its outline and a faint fill.
+    cv.paint(h, Col{1, 1, 1, 0.25f});
+    cv.paint([h](float x, float y) { return std::fabs(h(x, y)) - 3.5f; }, hexc(0xffffff));
+    return cv.image();
+  }
   shadow(cv, h);
   cv.paint(h, vgrad(hexc(0xff7080), hexc(0xd0203a), 26, 106));
   cv.paint(circle(44, 44, 8), Col{1, 1, 1, 0.5f});
@@ -361,6 +375,126 @@ Image logo(bool second) {
   return cv.image();
 }
 
+// A skill's icon: a light round button (the scene tints it in the skill's
+// colour) with a dark mark that tells the skill.
+Image skillIcon(const std::string& name) {
+  Canvas cv;
+  shadow(cv, circle(64, 64, 58), 3);
+  cv.paint(circle(64, 64, 58), vgrad(hexc(0xffffff), hexc(0xc8ccd4)));
+  cv.paint(ring(64, 64, 52, 4), Col{1, 1, 1, 0.9f});
+  Col ink = hexc(0x1b2433, 0.9f);
+  auto chevron = [&](float x, float y, float s) {
+    return polygon({{{x - 12 * s, y - 22 * s},
+                     {x + 14 * s, y},
+                     {x - 12 * s, y + 22 * s},
+                     {x - 22 * s, y + 14 * s},
+                     {x - 6 * s, y},
+                     {x - 22 * s, y - 14 * s}}});
+  };
+  auto arrowUp = [&](float x, float y, float s) {
+    return polygon({{{x, y - 28 * s},
+                     {x + 22 * s, y - 4 * s},
+                     {x + 9 * s, y - 4 * s},
+                     {x + 9 * s, y + 26 * s},
+                     {x - 9 * s, y + 26 * s},
+                     {x - 9 * s, y - 4 * s},
+                     {x - 22 * s, y - 4 * s}}});
+  };
+  if (has(name, "jump")) {
+    cv.paint(arrowUp(64, 56, 1), ink);
+    cv.paint(box(64, 96, 28, 4, 2), ink);
+  } else if (has(name, "dash")) {
+    cv.paint(unite(chevron(54, 64, 1), chevron(82, 64, 1)), ink);
+  } else if (has(name, "charge")) {
+    // A ram's run: a block arrow with speed lines behind it.
+    cv.paint(polygon({{{58, 40}, {96, 64}, {58, 88}, {58, 74}, {40, 74}, {40, 54}, {58, 54}}}), ink);
+    for (int i = 0; i < 3; ++i) cv.paint(box(26, 50 + i * 14, 8, 2.5f, 1), ink);
+  } else if (has(name, "basespeed") || has(name, "boot") || has(name, "shoe")) {
+    cv.paint(polygon({{{46, 30}, {66, 30}, {66, 70}, {94, 80}, {96, 96}, {40, 96}}}), ink);
+    cv.paint(box(68, 100, 30, 3, 1.5f), ink);
+  } else if (has(name, "speed") || has(name, "sprint")) {
+    cv.paint(unite(unite(chevron(44, 64, 0.8f), chevron(66, 64, 0.8f)), chevron(88, 64, 0.8f)), ink);
+  } else if (has(name, "fly") || has(name, "wing")) {
+    cv.paint(unite(polygon({{{64, 70}, {22, 40}, {30, 62}, {20, 70}, {34, 80}}}),
+                   polygon({{{64, 70}, {106, 40}, {98, 62}, {108, 70}, {94, 80}}})),
+             ink);
+    cv.paint(circle(64, 72, 8), ink);
+  } else if (has(name, "giant") || has(name, "grow")) {
+    cv.paint(unite(arrowUp(44, 60, 0.7f), arrowUp(84, 60, 0.7f)), ink);
+    cv.paint(box(64, 98, 34, 5, 2), ink);
+  } else if (has(name, "antman") || has(name, "shrink") || has(name, "small")) {
+    // Arrows closing in on a dot.
+    cv.paint(circle(64, 64, 7), ink);
+    for (int i = 0; i < 4; ++i) {
+      float a = kTau * (i + 0.5f) / 4, c = std::cos(a), s = std::sin(a);
+      cv.paint(segment(64 + 40 * c, 64 + 40 * s, 64 + 20 * c, 64 + 20 * s, 6), ink);
+      cv.paint(polygon({{{64 + 14 * c, 64 + 14 * s},
+                         {64 + 26 * c - 8 * s, 64 + 26 * s + 8 * c},
+                         {64 + 26 * c + 8 * s, 64 + 26 * s - 8 * c}}}),
+               ink);
+    }
+  } else if (has(name, "kid") || has(name, "child")) {
+    cv.paint(circle(64, 46, 13), ink);
+    cv.paint(box(64, 80, 16, 20, 8), ink);
+  } else if (has(name, "invincible") || has(name, "immortal")) {
+    cv.paint(polygon(starPoints(64, 66, 36, 15, 5)), ink);
+    cv.paint(polygon(starPoints(64, 66, 14, 6, 5)), Col{1, 1, 1, 0.9f});
+  } else if (has(name, "shield") || has(name, "guard")) {
+    cv.paint(polygon({{{64, 28}, {94, 38}, {90, 72}, {64, 100}, {38, 72}, {34, 38}}}), ink);
+    cv.paint(polygon({{{64, 40}, {82, 46}, {80, 70}, {64, 86}}}), Col{1, 1, 1, 0.35f});
+  } else if (has(name, "farview") || has(name, "view") || has(name, "eye") || has(name, "hawk")) {
+    cv.paint(intersect(circle(64, 100, 50), circle(64, 28, 50)), ink);
+    cv.paint(circle(64, 64, 13), Col{1, 1, 1, 0.95f});
+    cv.paint(circle(64, 64, 7), ink);
+  } else if (has(name, "trace") || has(name, "track") || has(name, "foot")) {
+    cv.paint(unite(box(50, 78, 9, 14, 8), box(78, 50, 9, 14, 8)), ink);
+    cv.paint(unite(circle(50, 58, 4), circle(78, 30, 4)), ink);
+  } else if (has(name, "warp") || has(name, "teleport")) {
+    cv.paint(ring(64, 64, 26, 7), ink);
+    cv.paint(ring(64, 64, 12, 5), ink);
+  } else if (has(name, "bomb")) {
+    cv.paint(circle(60, 70, 24), ink);
+    cv.paint(segment(74, 50, 86, 36, 5), ink);
+  } else if (has(name, "wall")) {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) cv.paint(box(40 + c * 24 - (r % 2) * 8, 42 + r * 22, 10, 9, 2), ink);
+  } else if (has(name, "key")) {
+    cv.paint(unite(ring(46, 64, 12, 7), segment(58, 64, 92, 64, 7)), ink);
+    cv.paint(segment(86, 64, 86, 76, 6), ink);
+  } else if (has(name, "trap")) {
+    cv.paint(ring(64, 64, 24, 6), ink);
+    for (int i = 0; i < 8; ++i) {
+      float a = kTau * i / 8;
+      cv.paint(segment(64 + 24 * std::cos(a), 64 + 24 * std::sin(a), 64 + 36 * std::cos(a),
+                       64 + 36 * std::sin(a), 5),
+               ink);
+    }
+  } else {
+    // Skills with pictures of their own (gold, fire, snake, star, ...): that
+    // picture, smaller, on the button.
+    std::string thing = name;
+    for (const char* word : {"skillicon_", "skillicon", "skill_", "skill", "icon"}) {
+      size_t at = thing.find(word);
+      if (at != std::string::npos) thing.erase(at, std::string_view(word).size());
+    }
+    Image inner = thing.empty() ? Image{} : spritePicture(thing);
+    Image out = cv.image();
+    if (inner.width == kSpriteSize) {
+      for (int y = 0; y < kSpriteSize; ++y)
+        for (int x = 0; x < kSpriteSize; ++x) {
+          // Sampled at 70 % of its size around the middle.
+          int sx = static_cast<int>((x - 64) / 0.7f + 64), sy = static_cast<int>((y - 64) / 0.7f + 64);
+          if (sx < 0 || sy < 0 || sx >= kSpriteSize || sy >= kSpriteSize) continue;
+          const uint8_t* s = inner.px(sx, sy);
+          uint8_t* d = out.px(x, y);
+          for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(s[c] + d[c] * (255 - s[3]) / 255);
+        }
+    }
+    return out;
+  }
+  return cv.image();
+}
+
 // A sprite for a name that matches no drawing: a badge in the name's colour
 // with a mark chosen by the name.
 Image badge(std::string_view name) {
@@ -393,20 +527,18 @@ Image badge(std::string_view name) {
   return cv.image();
 }
 
-bool has(const std::string& s, std::string_view w) {
-  return s.find(w) != std::string::npos;
-}
-
 }  // namespace
 
 Image spritePicture(std::string_view rawName) {
   std::string name(rawName);
   for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (name.rfind("ui:", 0) == 0) return uiShape(name);
+  if (has(name, "skill")) return skillIcon(name);
   if (has(name, "logo")) return logo(has(name, "korean") || has(name, "kr") || has(name, "2"));
   if (has(name, "coin") || has(name, "gold") || has(name, "money")) return coin();
-  if (has(name, "heart") || has(name, "hp") || has(name, "life")) return heart();
+  if (has(name, "heart") || has(name, "hp") || has(name, "life")) return heart(has(name, "empty"));
   if (has(name, "lock")) return lockPic();
+  if (has(name, "marker") || has(name, "pin")) return pin(hexc(0xffd040));
   if (has(name, "key")) return keyPic();
   if (has(name, "exp") || has(name, "orb")) return orb(hexc(0x2a70e0), hexc(0xb0e0ff));
   if (has(name, "star")) return starPic(hexc(0xffd040));
