@@ -6,6 +6,7 @@
 #include "core/LangManager.h"
 #include "lobby/Skinparts.h"
 #include "lobby/character.h"
+#include "match/skills/SkillManager.h"
 
 namespace {
 
@@ -16,13 +17,17 @@ std::string text(const std::string& key) {
 
 }  // namespace
 
-// Skill names and descriptions come with the skill texts; until then a skill
-// is shown by its id.
+// The skill texts of the catalogue; a roster without one (or an id it does not
+// know, from a damaged record) shows the skill by its id.
 std::string CharInfo::SkillName(int id) {
+  if (SkillManager::SM && id >= 1 && id <= SkillManager::kSkillCount)
+    return SkillManager::SM->getSkillLang(id);
   return eng::cat("[ffffff]Skill ", id);
 }
 
-std::string CharInfo::SkillDescription(int /*id*/) {
+std::string CharInfo::SkillDescription(int id) {
+  if (SkillManager::SM && id >= 1 && id <= SkillManager::kSkillCount)
+    return SkillManager::SM->getSkillinfo(id);
   return "";
 }
 

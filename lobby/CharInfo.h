@@ -37,7 +37,8 @@ class CharInfo : public eng::Component {
   // cut to its first 4 characters.
   static std::string ShortNumber(float v);
 
-  // A skill's name and description as the roster shows them.
+  // A skill's name and description as the roster shows them (from the skill
+  // catalogue; by its id when there is none).
   static std::string SkillName(int id);
   static std::string SkillDescription(int id);
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lobby/Skinparts.h"
+#include "match/skills/SkillManager.h"
 #include "tests/lobby/lobby_fixture.h"
 
 namespace {
@@ -44,6 +45,11 @@ TEST_F(Cards, FirstStartShowsFifteenCardsAndSelectsTheStarterForTheSpawnButtons)
 
   EXPECT_EQ(cm->CurrentChar, starter);
   EXPECT_EQ(frame->CurruntSlot, 1);
+  ASSERT_TRUE(SkillManager::SM);
+  EXPECT_NE(card(1).info.find(SkillManager::SM->getSkillLang(3) + "\n"), std::string::npos)
+      << "the starter's skill by its name";
+  EXPECT_EQ(frame->SkillInfo->text(),
+            SkillManager::SM->getSkillLang(3) + "-" + SkillManager::SM->getSkillinfo(3) + "\n\n\n\n\n");
   EXPECT_EQ(frame->UL->text(), card(1).info);
   EXPECT_EQ(frame->UT->sprite, "s3s") << "skill1 1 + hp 2";
   EXPECT_TRUE(frame->GradeButton->activeSelf());
