@@ -9,6 +9,10 @@
 // text that decrypts but does not parse is kept aside under PrefsCL + "Kept"
 // and the slots that can still be read are used; text that does not decrypt at
 // all leaves the roster read-only for the run (changes are refused, logged).
+//
+// The same component keeps the 15 cards in line with the store
+// (lobby/CharacterList.cpp) and sells the draw, the grade-up and the delete
+// (lobby/CharacterActions.cpp); the selection frame sets CurrentChar.
 #pragma once
 
 #include <string>

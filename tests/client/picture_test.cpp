@@ -18,13 +18,46 @@ double coverage(const client::Image& img) {
 }
 
 // The names the scenes use, and a few they might.
-const std::vector<std::string> kSprites = {
-    "Logo", "LogoKorean", "HeartFull", "HeartEmpty", "KeyIcon", "GoldIcon", "Panel", "Button", "JoystickBase",
-    "Badge0", "Badge4", "Badge8", "SkillIcon_Jump", "SkillIcon_Dash", "SkillIcon_Fly", "SkillIcon_Charge",
-    "SkillIcon_Giant", "SkillIcon_Antman", "SkillIcon_Invincible", "SkillIcon_SpeedUp", "SkillIcon_Farview",
-    "SkillIcon_Trace", "SkillIcon_BaseSpeed", "SkillIcon_Kid", "SkillIcon_Shield", "SkillIcon_Snake",
-    "SkillIcon_Spike", "SkillIcon_Gold", "SkillIcon_Fire", "SkillIcon_Star", "SkillIcon_MapExp",
-    "SkillIcon_Mushroom", "KeyMarker", "Cloud", "Bomb", "Trap", "ChatBubble", "Flag", "Flag2", "NeverHeardOf"};
+const std::vector<std::string> kSprites = {"Logo",
+                                           "LogoKorean",
+                                           "HeartFull",
+                                           "HeartEmpty",
+                                           "KeyIcon",
+                                           "GoldIcon",
+                                           "Panel",
+                                           "Button",
+                                           "JoystickBase",
+                                           "Badge0",
+                                           "Badge4",
+                                           "Badge8",
+                                           "SkillIcon_Jump",
+                                           "SkillIcon_Dash",
+                                           "SkillIcon_Fly",
+                                           "SkillIcon_Charge",
+                                           "SkillIcon_Giant",
+                                           "SkillIcon_Antman",
+                                           "SkillIcon_Invincible",
+                                           "SkillIcon_SpeedUp",
+                                           "SkillIcon_Farview",
+                                           "SkillIcon_Trace",
+                                           "SkillIcon_BaseSpeed",
+                                           "SkillIcon_Kid",
+                                           "SkillIcon_Shield",
+                                           "SkillIcon_Snake",
+                                           "SkillIcon_Spike",
+                                           "SkillIcon_Gold",
+                                           "SkillIcon_Fire",
+                                           "SkillIcon_Star",
+                                           "SkillIcon_MapExp",
+                                           "SkillIcon_Mushroom",
+                                           "KeyMarker",
+                                           "Cloud",
+                                           "Bomb",
+                                           "Trap",
+                                           "ChatBubble",
+                                           "Flag",
+                                           "Flag2",
+                                           "NeverHeardOf"};
 
 TEST(Pictures, EverySpriteNameGetsAPictureOfItsOwn) {
   // A contact sheet of them all, for a person to look at.
@@ -37,10 +70,12 @@ TEST(Pictures, EverySpriteNameGetsAPictureOfItsOwn) {
     ASSERT_GT(img.width, 0) << kSprites[i];
     EXPECT_EQ(img.width, img.height) << kSprites[i];
     EXPECT_GT(coverage(img), 0.08) << kSprites[i] << " draws next to nothing";
-    EXPECT_TRUE(seen.insert(img.rgba).second || kSprites[i] == "Button") << kSprites[i] << " looks like another";
+    EXPECT_TRUE(seen.insert(img.rgba).second || kSprites[i] == "Button")
+        << kSprites[i] << " looks like another";
     // Premultiplied: no channel above its alpha.
     for (size_t k = 0; k < img.rgba.size(); k += 4)
-      ASSERT_LE(std::max({img.rgba[k], img.rgba[k + 1], img.rgba[k + 2]}), img.rgba[k + 3] + 1) << kSprites[i];
+      ASSERT_LE(std::max({img.rgba[k], img.rgba[k + 1], img.rgba[k + 2]}), img.rgba[k + 3] + 1)
+          << kSprites[i];
     int step = img.width / cell;
     for (int y = 0; y < cell; ++y)
       for (int x = 0; x < cell; ++x) {
