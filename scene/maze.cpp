@@ -32,8 +32,8 @@ using eng::Vec3;
 // stage 1 has 50 open cells outside its last row and column; these counts take
 // at most a third of any stage's smallest grid (MazeManager checks them at load).
 constexpr std::array<StageObject, kStageObjectCount> kStageObjects{{
-    {"Map/Gold", "coin", false, {8, 10, 12, 12, 14, 16, 18, 24}},
-    {"Map/Exp", "exp orb", false, {2, 3, 3, 4, 4, 5, 5, 6}},
+    {"Map/Gold", "coin", true, {8, 10, 12, 12, 14, 16, 18, 24}},
+    {"Map/Exp", "exp orb", true, {2, 3, 3, 4, 4, 5, 5, 6}},
     {"Map/Key", "key", true, {1, 1, 2, 2, 2, 2, 3, 3}},
     {"Map/RotateBlock", "rotate block", true, {2, 3, 4, 4, 5, 6, 7, 8}},
     {"Map/Item_Bomb", "bomb item", false, {1, 1, 1, 1, 1, 1, 1, 2}},

@@ -6,6 +6,7 @@ void registerAll() {
   registerCoreData();
   registerMazeData();
   registerRaceData();
+  registerWorldData();
   registerLobbyData();
   registerPlayerData();
   registerSkillData();

@@ -29,6 +29,9 @@ void registerRaceData();
 void registerPlayerData();
 // scene/skills.cpp: the skill buttons, icons, carried objects and their clips.
 void registerSkillData();
+// scene/world.cpp: coins, exp orbs, the stage box, the save point, the rank
+// flags and the goal on the end zone (registered after the maze's data).
+void registerWorldData();
 
 // The character rig: bones with the 16 part anchors under a model object, and
 // the Skinparts that dresses them (for "Player/Player" and the roster cards).

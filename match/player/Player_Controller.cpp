@@ -20,6 +20,7 @@
 #include "match/world/Object_Bomb.h"
 #include "match/world/Object_Mushroom.h"
 #include "match/world/Object_Trap.h"
+#include "match/world/WorldObject.h"
 #include "platform/ui/ui.h"
 
 // The maze and the coins come with their own code; until
@@ -501,8 +502,10 @@ void Player_Controller::Gatepass(int stage) {
 }
 
 void Player_Controller::Hitting(const std::string& victim) {
-  // Any victim's client reports here; only the attacker's own copy acts.
+  // Any victim's client reports here; only the attacker's own copy acts, and
+  // only on a report from the victim's own client while the local player is here.
   if (!Mine || !Alive || victim == PlayerName) return;
+  if (!WorldObject::RewardCallIsValid("Hitting", victim)) return;
   if (auto vm = ViewManager::VM.get())
     if (vm->AlertText2) vm->AlertText2->addTextsp(victim + lang("damage"), kHitAlertSeconds);
   // While the race runs the hit pays a coin that flies over the local player.

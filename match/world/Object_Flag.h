@@ -1,10 +1,23 @@
-// A rank flag planted at the goal: its data names the finisher, the rank (0 for
-// the first finisher) and the finisher's owner id, which the rank board reads.
+// Object_Flag: a rank flag planted at the goal ("Map/Flag" for a first
+// finisher, "Map/Flag2" for the later ones), a network object owned by the
+// finisher. Its flag data, four items in this order, name the finisher, the
+// rank (0 for a first finisher, else the number of flags the finisher's client
+// held), the finisher's owner id (read by the rank board) and the network time
+// of the finish.
 //
-// Its behaviour (set-up, keeping it under the rank holder, the reminders) comes
-// with the goal's own code.
+// On every client where it appears (late joiners included) the flag shows the
+// name, moves under the rank holder (and back there every second) and starts
+// the race's end: GameManager.GameEndCall. A first finisher's flag also starts
+// the count-down to the finish + 61 s and 31 reminders naming the winner, and
+// on clients other than the owner's it drops its network view, staying as a
+// plain local object until the next maze.
+//
+// The data come from another client: a flag whose items are missing or of the
+// wrong type, or whose network time is not a finite number of seconds, is
+// logged and this client's copy removed, so it takes no part in the race's end.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -12,6 +25,21 @@
 
 class Object_Flag : public eng::Component {
  public:
+  static constexpr int kReminders = 31;
+  static constexpr float kReminderSeconds = 3;
+  static constexpr float kReminderGap = 2;  // real seconds between reminders
+  static constexpr double kEndWait = 61;    // the count-down runs to the finish + this
+
+  // The flag data, read with checks.
+  struct Data {
+    std::string name;
+    int rank = 0;
+    int id = 0;
+    double time = 0;
+  };
+  // Nullopt (and why) for data that is not a flag's.
+  static std::optional<Data> Read(const eng::ValueList& data, std::string* why);
+
   eng::Ref<net::NetworkView> pv;
   std::string name;  // reminder text: the finisher's name and the "endwait" text
   eng::Ref<eng::TextMesh> TM;
@@ -19,4 +47,12 @@ class Object_Flag : public eng::Component {
   int rank = 0;
   int id = 0;
   bool r = false;
+
+  void onStart() override;
+  // Keeps the flag under the rank holder (every second).
+  void KeepInRankHolder();
+  // The first finisher's reminders.
+  eng::Routine MainLoop();
+
+  ENG_METHODS(Object_Flag, ENG_METHOD(KeepInRankHolder), ENG_METHOD(MainLoop))
 };

@@ -169,13 +169,15 @@ TEST_F(PlayerLoop, DamageHitsPointsUnlessInvincible) {
   EXPECT_EQ(gm->HM->hitpoint, 2) << "one point whatever the argument";
 }
 
-TEST_F(PlayerLoop, AHitReportedWhileTheFenceStandsIsStillShown) {
+// (A report from another client while the fence stands is shown without a
+// coin: tests/world checks it in a room.)
+TEST_F(PlayerLoop, AHitReportNamingNoPlayerOfTheRoomIsDropped) {
   Player_Controller* pc = spawnAt({1, 0, 1});
   ASSERT_NE(pc, nullptr);
   gm->Wait = world.createObject("fence");
   pc->Hitting("Zed");
-  EXPECT_TRUE(playertest::contains(playertest::alerts(*ViewManager::VM->AlertText2),
-                                   "Zed" + LangManager::LM->getLang("damage")));
+  EXPECT_FALSE(playertest::contains(playertest::alerts(*ViewManager::VM->AlertText2),
+                                    "Zed" + LangManager::LM->getLang("damage")));
 }
 
 TEST_F(PlayerLoop, WarpToTheStartClearsKeyPlayTimeCastObjectsAndItems) {

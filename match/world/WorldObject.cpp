@@ -1,0 +1,134 @@
+#include "match/world/WorldObject.h"
+
+#include "core/GameManager.h"
+#include "core/LangManager.h"
+#include "core/UI_AlertText.h"
+#include "core/ViewManager.h"
+#include "match/player/Player_Controller.h"
+#include "match/world/Object_Gold.h"
+
+namespace {
+
+GameManager* gm() {
+  return GameManager::GM.get().get();
+}
+
+// The player object that `actor` owns (under the player holder) bearing `name`.
+bool ActorHasPlayerNamed(int actor, const std::string& name) {
+  GameManager* g = gm();
+  if (!g || !g->PM) return false;
+  for (eng::Transform* t : g->PM->transform().children()) {
+    eng::GameObject& o = t->gameObject();
+    if (o.destroyRequested()) continue;
+    auto* pc = o.getComponent<Player_Controller>();
+    if (pc && pc->pv && pc->pv->ownerActor() == actor && pc->PlayerName == name) return true;
+  }
+  return false;
+}
+
+bool InRoom(int actor) {
+  for (const net::Player& p : net::players())
+    if (p.actor == actor) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---------------- distance rule ----------------
+
+bool WorldObject::IsNear(float z) {
+  GameManager* g = gm();
+  const float d = (g ? g->PlayerZ : -1.0f) - z;
+  return -kNearRange < d && d < kNearRange;
+}
+
+eng::Routine WorldObject::DistanceLoop() {
+  while (true) {
+    if (!IsNear()) {
+      co_await eng::waitSeconds(farWait);
+      if (stepAfterFar) co_await eng::nextFixedStep();
+      continue;
+    }
+    if (!NearStep()) co_return;
+    if (nearTick > 0)
+      co_await eng::waitSeconds(nearTick);
+    else
+      co_await eng::nextFixedStep();
+  }
+}
+
+// ---------------- contact rule ----------------
+
+Player_Controller* WorldObject::PlayerOf(const eng::Collider& other) {
+  const eng::GameObject& o = other.gameObject();
+  if (!o.compareTag("Player") || o.destroyRequested()) return nullptr;
+  return o.getComponentInParent<Player_Controller>();
+}
+
+bool WorldObject::IsLocal(const Player_Controller& pc) {
+  return pc.pv && pc.pv->isMine();
+}
+
+Player_Controller* WorldObject::LocalPlayerOf(const eng::Collider& other) {
+  Player_Controller* pc = PlayerOf(other);
+  return pc && IsLocal(*pc) ? pc : nullptr;
+}
+
+// ---------------- damage ----------------
+
+bool WorldObject::Damage(Player_Controller& pc, bool protectedBy, net::NetworkView* rewardView,
+                         const char* rewardCall) {
+  if (protectedBy) return false;
+  pc.Hit(1);
+  // A shield or invincibility still pays the hazard's owner; a hit that killed does not.
+  if (rewardView && rewardCall && pc.Alive) rewardView->rpc(rewardCall, net::Target::All, pc.PlayerName);
+  return true;
+}
+
+// ---------------- rewards ----------------
+
+bool WorldObject::RewardCallIsValid(const char* call, const std::string& victim) {
+  GameManager* g = gm();
+  // The coin goes to the local player: a call that comes after it left pays nothing.
+  if (!g || !g->PlayerTransform) return false;
+  const int sender = net::currentMessage().senderActor;
+  if (!InRoom(sender)) {
+    eng::logWarning(
+        eng::cat("world: dropped \"", call, "\" from actor ", sender, ", who is not in the room"));
+    return false;
+  }
+  // Only the victim's own client reports a hit, with its own player's name.
+  if (!ActorHasPlayerNamed(sender, victim)) {
+    eng::logWarning(eng::cat("world: dropped \"", call, "\" from actor ", sender,
+                             ", whose player is not the victim it names"));
+    return false;
+  }
+  return true;
+}
+
+void WorldObject::HitReward(net::NetworkView* view, const std::string& victim, const char* call,
+                            bool alertOwnHit) {
+  if (!view || !view->isMine()) return;
+  if (!RewardCallIsValid(call, victim)) return;
+  GameManager* g = gm();
+  const bool ownHit = victim == g->PlayerName;
+  if (ownHit && !alertOwnHit) return;
+  auto vm = ViewManager::VM.get();
+  auto lm = LangManager::LM.get();
+  if (vm && vm->AlertText2)
+    vm->AlertText2->addTextsp(victim + (lm ? lm->getLang("damage") : std::string()), kRewardAlertSeconds);
+  // Coins only while the race runs.
+  if (!ownHit && !g->Wait) PayRewardCoin();
+}
+
+void WorldObject::PayRewardCoin() {
+  GameManager* g = gm();
+  if (!g || !g->PlayerTransform) return;
+  eng::Transform& local = g->PlayerTransform->transform();
+  eng::GameObject* coin = eng::instantiate("Map/Gold2", local.position(), eng::Quat{});
+  if (!coin) return;
+  if (auto* gold = coin->getComponent<Object_Gold>())
+    gold->Set(&local);
+  else
+    eng::logWarning("world: \"Map/Gold2\" has no Object_Gold");
+}
