@@ -208,11 +208,24 @@ std::vector<Object_KeyBox*> keyBoxes() {
     if (auto* kb = t->gameObject().getComponent<Object_KeyBox>()) out.push_back(kb);
   return out;
 }
-// The keys lying on a box's spare-key cell (the stages also scatter keys of their own).
+// The keys lying on a box's spare-key cell (the stages also scatter keys of
+// their own, which may lie there too: those found right after the build are
+// left out).
+std::vector<const eng::GameObject*>& scatteredKeys() {
+  static std::vector<const eng::GameObject*> keys;
+  return keys;
+}
+void noteScatteredKeys() {
+  scatteredKeys().clear();
+  for (eng::Transform* t : mm()->mh->transform().children())
+    if (t->gameObject().compareTag("Object_Key")) scatteredKeys().push_back(&t->gameObject());
+}
 std::vector<eng::Vec3> spareKeys() {
   std::vector<eng::Vec3> out;
+  const auto& scattered = scatteredKeys();
   for (eng::Transform* t : mm()->mh->transform().children()) {
     if (!t->gameObject().compareTag("Object_Key")) continue;
+    if (std::find(scattered.begin(), scattered.end(), &t->gameObject()) != scattered.end()) continue;
     const eng::Vec3 p = t->position();
     for (Object_KeyBox* kb : keyBoxes()) {
       const eng::Vec3 b = kb->transform().position();
@@ -225,6 +238,7 @@ std::vector<eng::Vec3> spareKeys() {
 TEST(MazeRace, KeyBoxesDropOneSpareKeyAfterTheLocalPlayersTimeInTheRace) {
   harness::Harness h(clients(1, {0}));
   ASSERT_TRUE(h.runUntil([&] { return h.in(0, [] { return !built().empty(); }); }));
+  h.in(0, noteScatteredKeys);
   std::vector<eng::Ref<Object_KeyBox>> boxes = h.in(0, [] {
     std::vector<eng::Ref<Object_KeyBox>> v;
     for (auto* kb : keyBoxes()) v.push_back(kb);
