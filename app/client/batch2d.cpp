@@ -19,12 +19,23 @@ void Batch2D::setClip(int x, int y, int w, int h) {
   clipY_ = y;
   clipW_ = w;
   clipH_ = h;
-  if (!segments.empty() && segments.back().count == 0) segments.pop_back();
+  if (!segments.empty() && segments.back().count == 0 && segments.back().meshCount == 0) segments.pop_back();
   segments.push_back({vertices.size(), 0, x, y, w, h});
 }
 
 void Batch2D::ensureSegment() {
-  if (segments.empty()) segments.push_back({vertices.size(), 0, clipX_, clipY_, clipW_, clipH_});
+  if (segments.empty() || segments.back().meshCount > 0)
+    segments.push_back({vertices.size(), 0, clipX_, clipY_, clipW_, clipH_});
+}
+
+void Batch2D::addMeshes(const std::vector<uint32_t>& uiMeshIndices) {
+  if (uiMeshIndices.empty()) return;
+  Segment2D s{vertices.size(), 0, clipX_, clipY_, clipW_, clipH_};
+  s.meshFirst = meshes.size();
+  s.meshCount = uiMeshIndices.size();
+  meshes.insert(meshes.end(), uiMeshIndices.begin(), uiMeshIndices.end());
+  if (!segments.empty() && segments.back().count == 0 && segments.back().meshCount == 0) segments.pop_back();
+  segments.push_back(s);
 }
 
 void Batch2D::vertex(float x, float y, float z, float u, float v, float layer, const uint8_t col[4]) {

@@ -17,10 +17,13 @@ struct Vertex2D {
   uint8_t r, g, b, a;
 };
 
-// A stretch of vertices drawn with one scissor rectangle (none when w < 0).
+// A stretch of vertices drawn with one scissor rectangle (none when w < 0), or,
+// when meshCount > 0, a place in the drawing order where meshes of the UI
+// (SceneFrame::uiMeshes, listed in Batch2D::meshes) are drawn.
 struct Segment2D {
   size_t first = 0, count = 0;
   int sx = 0, sy = 0, sw = -1, sh = -1;  // pixels, origin top-left
+  size_t meshFirst = 0, meshCount = 0;
 };
 
 class Batch2D {
@@ -28,6 +31,7 @@ class Batch2D {
   void clear() {
     vertices.clear();
     segments.clear();
+    meshes.clear();
     clipX_ = clipY_ = 0;
     clipW_ = clipH_ = -1;
   }
@@ -50,8 +54,12 @@ class Batch2D {
   // top-left, top-right, bottom-right, bottom-left.
   void quad(const eng::Vec3 p[4], const AtlasRect& r, eng::Color c);
 
+  // Meshes of the UI drawn at this point of the order, inside the current clip.
+  void addMeshes(const std::vector<uint32_t>& uiMeshIndices);
+
   std::vector<Vertex2D> vertices;
   std::vector<Segment2D> segments;
+  std::vector<uint32_t> meshes;  // indices into SceneFrame::uiMeshes
 
  private:
   void vertex(float x, float y, float z, float u, float v, float layer, const uint8_t col[4]);

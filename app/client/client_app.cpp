@@ -339,11 +339,12 @@ ClientResult runClient(const ClientOptions& opt) {
     renderer.drawScene(frame, world.frameTime());
     screen.clear();
     double cpuUi0 = threadCpuMs();
-    painter.paint(frame.uiRoots, {static_cast<float>(pw), static_cast<float>(ph)}, world.frameTime(), screen);
+    painter.paint(frame.uiRoots, frame.uiMeshes, {static_cast<float>(pw), static_cast<float>(ph)},
+                  world.frameTime(), screen);
     paintAdScreen(ads::onScreen(), {static_cast<float>(pw), static_cast<float>(ph)}, world.frameTime(),
                   renderer.atlas(), painter, screen);
     double cpuUi1 = threadCpuMs();
-    renderer.drawScreen(screen);
+    renderer.drawScreen(screen, frame.uiMeshes);
     feed.setTextFocus(ui::focusedInput() != nullptr);
     collectVoices(frame.audioSources, clips, voices);
     mixer.update(voices, world.audio().listenerVolume);

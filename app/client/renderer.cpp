@@ -648,9 +648,7 @@ void Renderer::upload2D(const std::vector<Vertex2D>& vertices) {
   gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
 }
 
-void Renderer::drawScreen(const Batch2D& batch) {
-  if (batch.vertices.empty()) return;
-  GlTime glTime(stats_.glMs);
+void Renderer::begin2D() {
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
   gl::Enable(GL_BLEND);
@@ -661,40 +659,114 @@ void Renderer::drawScreen(const Batch2D& batch) {
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D_ARRAY, atlas_.texture());
   gl::Uniform1i(uSpriteTex_, 0);
+  gl::BindVertexArray(vao2d_);
+}
+
+void Renderer::scissor(const Segment2D& s) {
+  if (s.sw >= 0) {
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(s.sx, height_ - (s.sy + s.sh), std::max(0, s.sw), std::max(0, s.sh));
+  } else {
+    gl::Disable(GL_SCISSOR_TEST);
+  }
+}
+
+void Renderer::drawScreen(const Batch2D& batch, const std::vector<UiMeshItem>& uiMeshes) {
+  if (batch.vertices.empty() && batch.meshes.empty()) return;
+  GlTime glTime(stats_.glMs);
   upload2D(batch.vertices);
   stats_.vertices2d += static_cast<int>(batch.vertices.size());
-  draw2DSegments(batch, height_);
+  begin2D();
+  bool depthCleared = false;
+  // In order; neighbouring segments with the same clip are drawn together.
+  size_t i = 0;
+  while (i < batch.segments.size()) {
+    const Segment2D& s = batch.segments[i];
+    if (s.meshCount > 0) {
+      if (!depthCleared) {
+        gl::DepthMask(GL_TRUE);
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+        depthCleared = true;
+      }
+      scissor(s);
+      drawUiMeshes(batch, s, uiMeshes);
+      begin2D();
+      ++i;
+      continue;
+    }
+    size_t first = s.first, count = s.count;
+    size_t j = i + 1;
+    while (j < batch.segments.size() && batch.segments[j].meshCount == 0 && batch.segments[j].sw == s.sw &&
+           batch.segments[j].sh == s.sh && batch.segments[j].sx == s.sx && batch.segments[j].sy == s.sy &&
+           batch.segments[j].first == first + count) {
+      count += batch.segments[j].count;
+      ++j;
+    }
+    if (count > 0) {
+      scissor(s);
+      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+      ++gl::drawCalls;
+    }
+    i = j;
+  }
   gl::Disable(GL_SCISSOR_TEST);
   gl::Disable(GL_BLEND);
   gl::BindVertexArray(0);
   stats_.drawCalls = gl::drawCalls;
 }
 
-void Renderer::draw2DSegments(const Batch2D& batch, int viewportHeight) {
-  // Neighbouring segments with the same clip are drawn together.
-  size_t i = 0;
-  while (i < batch.segments.size()) {
-    const Segment2D& s = batch.segments[i];
-    size_t first = s.first, count = s.count;
-    size_t j = i + 1;
-    while (j < batch.segments.size() && batch.segments[j].sw == s.sw && batch.segments[j].sh == s.sh &&
-           batch.segments[j].sx == s.sx && batch.segments[j].sy == s.sy &&
-           batch.segments[j].first == first + count) {
-      count += batch.segments[j].count;
-      ++j;
+void Renderer::drawUiMeshes(const Batch2D& batch, const Segment2D& s,
+                            const std::vector<UiMeshItem>& uiMeshes) {
+  dynVertices_.clear();
+  dynIndices_.clear();
+  if (s.meshCount == 0 || (s.sw >= 0 && (s.sw == 0 || s.sh == 0))) return;
+  const ui::Root* root = uiMeshes[batch.meshes[s.meshFirst]].root;
+  eng::Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
+  // The root's flat projection: UI units to the window as ui::uiToScreen maps
+  // them, depth along the root's z (+z away from the viewer).
+  float px = ui::uiPixelScale(*root, screen);
+  for (size_t k = s.meshFirst; k < s.meshFirst + s.meshCount; ++k) {
+    const UiMeshItem& m = uiMeshes[batch.meshes[k]];
+    if (m.mesh.color.a <= 0.001f) continue;
+    if (s.sw >= 0) {
+      // Meshes scrolled out of their clip are not drawn at all.
+      const Mat4& w = m.mesh.model;
+      int shape = std::clamp(shapeIndex(m.mesh.renderer->shape), 0, kShapeCount - 1);
+      float r =
+          shapeRadius_[shape] * std::max({columnLength(w, 0), columnLength(w, 1), columnLength(w, 2)}) * px;
+      eng::Vec2 c = ui::uiToScreen(*root, {w.at(0, 3), w.at(1, 3)}, screen);
+      if (c.x + r < s.sx || c.x - r > s.sx + s.sw || c.y + r < s.sy || c.y - r > s.sy + s.sh) continue;
     }
-    if (count > 0) {
-      if (s.sw >= 0) {
-        gl::Enable(GL_SCISSOR_TEST);
-        gl::Scissor(s.sx, viewportHeight - (s.sy + s.sh), std::max(0, s.sw), std::max(0, s.sh));
-      } else {
-        gl::Disable(GL_SCISSOR_TEST);
-      }
-      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
-      ++gl::drawCalls;
-    }
-    i = j;
+    appendDynamic(m.mesh, 0);
   }
+  if (dynIndices_.empty()) return;
+  Mat4 proj;
+  proj.m[0] = 2 * px / width_;
+  proj.m[5] = 2 * px / height_;
+  proj.m[10] = 1.0f / 4000;
+  gl::UseProgram(meshProgram_);
+  gl::UniformMatrix4fv(uMeshViewProj_, 1, GL_FALSE, proj.m);
+  gl::Uniform3f(uMeshCamPos_, 0, 0, -4000);
+  gl::Uniform2f(uMeshFogRange_, 1e8f, 2e8f);  // no fog on the UI
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.texture());
+  gl::Uniform1i(uMeshTex_, 0);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::Enable(GL_CULL_FACE);
+  gl::FrontFace(GL_CW);
+  gl::Disable(GL_BLEND);
+  gl::BindVertexArray(dynVao_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynVertices_.size() * sizeof(StaticVertex)),
+                 dynVertices_.data(), GL_STREAM_DRAW);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynIndices_.size() * sizeof(uint32_t)),
+                 dynIndices_.data(), GL_STREAM_DRAW);
+  gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(dynIndices_.size()), GL_UNSIGNED_INT, nullptr);
+  ++gl::drawCalls;
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);
 }
 
 void Renderer::readPixels(int width, int height, std::vector<uint8_t>& rgba) {

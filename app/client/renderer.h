@@ -51,8 +51,9 @@ class Renderer {
   void beginFrame(int width, int height, eng::Color background);
   // The 3D view; `time` drives particles.
   void drawScene(const SceneFrame& frame, double time);
-  // 2D batches in screen pixels, drawn over everything.
-  void drawScreen(const Batch2D& batch);
+  // 2D batches in screen pixels, drawn over everything, with the UI's meshes
+  // where the batch places them.
+  void drawScreen(const Batch2D& batch, const std::vector<UiMeshItem>& uiMeshes = {});
 
   Atlas2D& atlas() { return atlas_; }
   LayoutCache& layouts() { return *layouts_; }
@@ -80,7 +81,9 @@ class Renderer {
   void drawInstances(const SceneFrame& frame);
   void drawBillboards(const SceneFrame& frame, double time);
   void upload2D(const std::vector<Vertex2D>& vertices);
-  void draw2DSegments(const Batch2D& batch, int viewportHeight);
+  void begin2D();
+  void scissor(const Segment2D& s);
+  void drawUiMeshes(const Batch2D& batch, const Segment2D& s, const std::vector<UiMeshItem>& uiMeshes);
   bool visible(eng::Vec3 center, float radius) const;
   bool visibleBox(eng::Vec3 mn, eng::Vec3 mx) const;
   void setMeshUniforms();

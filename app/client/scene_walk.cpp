@@ -34,6 +34,7 @@ void SceneFrame::clear() {
   particles.clear();
   audioSources.clear();
   uiRoots.clear();
+  uiMeshes.clear();
   objectsVisited = 0;
 }
 
@@ -71,6 +72,7 @@ SceneWalker::Kind SceneWalker::kindOf(const eng::Component& c) {
   if (dynamic_cast<const eng::Camera*>(&c)) kind |= kCamera;
   if (dynamic_cast<const eng::AudioSource*>(&c)) kind |= kAudio;
   if (dynamic_cast<const ui::Root*>(&c)) kind |= kUiRoot;
+  if (dynamic_cast<const ui::Widget*>(&c)) kind |= kWidget;
   kinds_.push_back({&t, static_cast<Kind>(kind)});
   return static_cast<Kind>(kind);
 }
@@ -113,7 +115,7 @@ void SceneWalker::visit(const eng::GameObject& obj, const Mat4& parentWorld, Sce
   path_.push_back(&obj);
   batchIndexOnPath_.push_back(-1);
 
-  bool uiRoot = false;
+  const ui::Root* uiRoot = nullptr;
   for (const auto& cp : obj.components()) {
     const eng::Component& c = *cp;
     Kind kind = kindOf(c);
@@ -166,8 +168,10 @@ void SceneWalker::visit(const eng::GameObject& obj, const Mat4& parentWorld, Sce
     if (kind & kAudio)
       out.audioSources.push_back(const_cast<eng::AudioSource*>(static_cast<const eng::AudioSource*>(&c)));
     if (kind & kUiRoot) {
-      out.uiRoots.push_back(const_cast<ui::Root*>(static_cast<const ui::Root*>(&c)));
-      uiRoot = true;
+      if (!uiRoot) {
+        uiRoot = static_cast<const ui::Root*>(&c);
+        out.uiRoots.push_back(const_cast<ui::Root*>(uiRoot));
+      }
     }
   }
 
@@ -175,8 +179,8 @@ void SceneWalker::visit(const eng::GameObject& obj, const Mat4& parentWorld, Sce
     const eng::GameObject& child = ch->gameObject();
     if (!child.activeSelf() || child.destroyRequested()) continue;
     if (uiRoot) {
-      // UI objects are drawn by the UI pass; only their sounds and inner roots are gathered here.
-      gatherAudio(child, out);
+      // UI objects are drawn by the UI pass; their meshes go there in the root's own space.
+      walkUi(child, Mat4{}, uiRoot, nullptr, out);
       continue;
     }
     visit(child, worldMatrix(), out);
@@ -185,19 +189,36 @@ void SceneWalker::visit(const eng::GameObject& obj, const Mat4& parentWorld, Sce
   batchIndexOnPath_.pop_back();
 }
 
-void SceneWalker::gatherAudio(const eng::GameObject& obj, SceneFrame& out) {
+void SceneWalker::walkUi(const eng::GameObject& obj, const Mat4& parent, const ui::Root* root,
+                         const eng::GameObject* anchor, SceneFrame& out) {
+  const eng::Transform& t = obj.transform();
+  Mat4 local = parent * Mat4::trs(t.localPosition(), t.localRotation(), t.localScale());
   for (const auto& cp : obj.components()) {
     Kind kind = kindOf(*cp);
     if (!cp->enabled()) continue;
+    if (kind & kWidget) anchor = &obj;
     if (kind & kAudio)
       out.audioSources.push_back(
           const_cast<eng::AudioSource*>(static_cast<const eng::AudioSource*>(cp.get())));
-    // A root inside a root draws its own hierarchy, after the outer one.
-    if (kind & kUiRoot) out.uiRoots.push_back(const_cast<ui::Root*>(static_cast<const ui::Root*>(cp.get())));
   }
-  for (const eng::Transform* ch : obj.transform().children()) {
+  for (const auto& cp : obj.components()) {
+    Kind kind = kindOf(*cp);
+    if (!cp->enabled()) continue;
+    if (kind & kMesh) {
+      const auto& r = static_cast<const eng::MeshRenderer&>(*cp);
+      out.uiMeshes.push_back({{&r, shapeMatrix(local, r), meshColor(r)}, root, anchor});
+    }
+    // A root inside a root draws its own hierarchy, after the outer one, in its own space.
+    if (kind & kUiRoot) {
+      root = static_cast<const ui::Root*>(cp.get());
+      out.uiRoots.push_back(const_cast<ui::Root*>(root));
+      local = Mat4{};
+      anchor = nullptr;
+    }
+  }
+  for (const eng::Transform* ch : t.children()) {
     const eng::GameObject& child = ch->gameObject();
-    if (child.activeSelf() && !child.destroyRequested()) gatherAudio(child, out);
+    if (child.activeSelf() && !child.destroyRequested()) walkUi(child, local, root, anchor, out);
   }
 }
 

@@ -48,6 +48,15 @@ struct ParticleItem {
   eng::Vec3 position;
 };
 
+// A mesh renderer inside a UI hierarchy (a roster card's character model): drawn
+// by the UI pass with the root's flat projection, right after the widget it
+// hangs under (its anchor), inside that widget's clip.
+struct UiMeshItem {
+  MeshItem mesh;  // model: the root's own space (UI units)
+  const ui::Root* root;
+  const eng::GameObject* anchor;  // nearest object up the hierarchy with a widget, or null
+};
+
 struct CameraView {
   bool found = false;
   eng::Vec3 position{0, 10, -10};
@@ -65,6 +74,7 @@ struct SceneFrame {
   std::vector<ParticleItem> particles;
   std::vector<eng::AudioSource*> audioSources;
   std::vector<ui::Root*> uiRoots;
+  std::vector<UiMeshItem> uiMeshes;
   size_t objectsVisited = 0;
 
   // Empties the lists but keeps their storage, so a frame allocates nothing new.
@@ -96,10 +106,13 @@ class SceneWalker {
     kCamera = 1 << 4,
     kAudio = 1 << 5,
     kUiRoot = 1 << 6,
+    kWidget = 1 << 7,
   };
   Kind kindOf(const eng::Component& c);
   void visit(const eng::GameObject& obj, const Mat4& parentWorld, SceneFrame& out);
-  void gatherAudio(const eng::GameObject& obj, SceneFrame& out);
+  // Inside a UI root: sounds, inner roots and meshes (in the root's space).
+  void walkUi(const eng::GameObject& obj, const Mat4& parent, const ui::Root* root,
+              const eng::GameObject* anchor, SceneFrame& out);
 
   struct TypeKind {
     const std::type_info* type;

@@ -52,10 +52,41 @@ int UiPainter::text(Batch2D& out, std::string_view markup, float cx, float cy, f
   return lay.height;
 }
 
-void UiPainter::paint(const std::vector<ui::Root*>& roots, eng::Vec2 screen, double time, Batch2D& out) {
+void UiPainter::paint(const std::vector<ui::Root*>& roots, const std::vector<UiMeshItem>& uiMeshes,
+                      eng::Vec2 screen, double time, Batch2D& out) {
   for (ui::Root* root : roots) {
-    for (const ui::DrawItem& item : ui::drawList(root->gameObject()))
+    // This root's meshes, by the object they hang under.
+    anchors_.clear();
+    std::vector<uint32_t> loose;
+    for (size_t k = 0; k < uiMeshes.size(); ++k) {
+      if (uiMeshes[k].root != root) continue;
+      const eng::GameObject* a = uiMeshes[k].anchor;
+      if (!a) {
+        loose.push_back(static_cast<uint32_t>(k));
+        continue;
+      }
+      auto it = std::find_if(anchors_.begin(), anchors_.end(), [a](const auto& e) { return e.first == a; });
+      if (it == anchors_.end()) {
+        anchors_.push_back({a, {}});
+        it = anchors_.end() - 1;
+      }
+      it->second.push_back(static_cast<uint32_t>(k));
+    }
+    out.setClip(0, 0, -1, -1);
+    out.addMeshes(loose);
+    for (const ui::DrawItem& item : ui::drawList(root->gameObject())) {
       paintItem(item, *root, screen, time, out);
+      const eng::GameObject* obj = &item.widget->gameObject();
+      auto it =
+          std::find_if(anchors_.begin(), anchors_.end(), [obj](const auto& e) { return e.first == obj; });
+      if (it != anchors_.end()) {
+        out.addMeshes(it->second);
+        anchors_.erase(it);
+      }
+    }
+    // Meshes whose widgets drew nothing this frame still show, on top.
+    out.setClip(0, 0, -1, -1);
+    for (const auto& [a, list] : anchors_) out.addMeshes(list);
   }
   out.setClip(0, 0, -1, -1);
 }
@@ -64,7 +95,10 @@ void UiPainter::paintItem(const ui::DrawItem& item, const ui::Root& root, eng::V
                           Batch2D& out) {
   const ui::Widget& w = *item.widget;
   if (item.clipped) {
-    if (item.clip.empty()) return;
+    if (item.clip.empty()) {
+      out.setClip(0, 0, 0, 0);  // nothing of it shows, nor of what hangs under it
+      return;
+    }
     ScreenRect c = toScreen(root, item.clip, screen);
     int x0 = static_cast<int>(std::floor(c.x)), y0 = static_cast<int>(std::floor(c.y));
     out.setClip(x0, y0, static_cast<int>(std::ceil(c.x + c.w)) - x0,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/client/batch2d.h"
+#include "app/client/scene_walk.h"
 #include "platform/engine/engine.h"
 
 namespace ui {
@@ -29,8 +30,10 @@ constexpr size_t kMaxUiTextBytes = 16384;
 class UiPainter {
  public:
   UiPainter(Atlas2D& atlas, LayoutCache& layouts) : atlas_(atlas), layouts_(layouts) {}
-  // Draws every root in order; `time` blinks the caret.
-  void paint(const std::vector<ui::Root*>& roots, eng::Vec2 screenSize, double time, Batch2D& out);
+  // Draws every root in order; `time` blinks the caret. A root's meshes
+  // (uiMeshes) go in right after the widget they hang under.
+  void paint(const std::vector<ui::Root*>& roots, const std::vector<UiMeshItem>& uiMeshes,
+             eng::Vec2 screenSize, double time, Batch2D& out);
   // A text block centred at a screen point: align -1 left, 0 centre, 1 right
   // within width w; wrapped to w when wrap is set. Returns the block's height.
   int text(Batch2D& out, std::string_view markup, float cx, float cy, float w, int px, eng::Color color,
@@ -40,6 +43,7 @@ class UiPainter {
   void paintItem(const ui::DrawItem& item, const ui::Root& root, eng::Vec2 screen, double time, Batch2D& out);
   Atlas2D& atlas_;
   LayoutCache& layouts_;
+  std::vector<std::pair<const eng::GameObject*, std::vector<uint32_t>>> anchors_;
 };
 
 }  // namespace client

@@ -10,6 +10,7 @@
 #include "app/client/virtual_display.h"
 #include "picture_check.h"
 #include "platform/ads/ads.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -74,6 +75,56 @@ TEST_F(ClientSmoke, GlesContextRendersTheSameScene) {
   std::cout << "screenshot: " << o.screenshot << " (" << r.renderer << ")\n";
   ASSERT_EQ(r.exitCode, 0) << r.error;
   EXPECT_EQ(r.glErrors, 0);
+}
+
+// A character model on a UI card (as the roster shows them): drawn over its
+// card, and cut by the scroll panel it lies in.
+TEST_F(ClientSmoke, ModelOnAUiCardIsDrawnOverItAndInsideItsClip) {
+  ASSERT_TRUE(started_) << error_;
+  client::ClientOptions o;
+  o.hidden = true;
+  o.frames = 5;
+  o.screenshot = std::string(MAZE_BINARY_DIR) + "/tests/client_ui_model.png";
+  o.buildScene = [](eng::World& w) {
+    auto* root = w.createObject("UI");
+    root->addComponent<ui::Root>();
+    auto* list = w.createObject("List", &root->transform());
+    auto* panel = list->addComponent<ui::ScrollPanel>();
+    panel->size = {300, 300};
+    auto card = [&](const char* name, float y, eng::Color model) {
+      auto* c = w.createObject(name, &list->transform());
+      c->transform().setLocalPosition({0, y, 0});
+      auto* back = c->addComponent<ui::Sprite>();
+      back->sprite = "ui:box";
+      back->size = {140, 140};
+      back->color = eng::Color::hex(0x203040);
+      auto* m = w.createObject("Model", &c->transform());
+      m->transform().setLocalPosition({0, 0, -40});
+      m->transform().setLocalScale({180, 180, 180});
+      auto* r = m->addComponent<eng::MeshRenderer>();
+      r->shape = eng::MeshShape::Sphere;
+      r->color = model;
+    };
+    card("Shown", 0, eng::Color::hex(0xff2020));
+    card("ScrolledAway", 200, eng::Color::hex(0x20ff20));  // most of it pokes out of the panel
+  };
+  client::ClientResult r = client::runClient(o);
+  ASSERT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(r.glErrors, 0);
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(client::readPng(o.screenshot, w, h, px));
+  auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * w + x) * 4]; };
+  const uint8_t* centre = at(w / 2, h / 2);
+  EXPECT_GT(centre[0], 150) << "the red model shows over its card";
+  EXPECT_LT(centre[1], 90);
+  // The panel ends 150 UI units above the centre: the green model's part
+  // beyond it is cut, the part inside shows.
+  float s = h / 720.0f;
+  const uint8_t* outside = at(w / 2, static_cast<int>(h / 2 - 200 * s));
+  const uint8_t* inside = at(w / 2, static_cast<int>(h / 2 - 130 * s));
+  EXPECT_LT(outside[1], 100) << "cut by the scroll panel";
+  EXPECT_GT(inside[1], inside[0] + 20) << "inside the panel it shows";
 }
 
 TEST_F(ClientSmoke, ShownAdCoversTheGameWithThePlaceholder) {
