@@ -8,7 +8,6 @@
 #include "match/maze/MazeElement.h"
 #include "match/maze/MazeManager.h"
 #include "match/world/Object_KeyBox.h"
-#include "match/world/Object_RollerBox.h"
 #include "match/world/Object_Tunnel.h"
 #include "platform/net/net.h"
 #include "scene/maze_data.h"
@@ -40,11 +39,11 @@ constexpr std::array<StageObject, kStageObjectCount> kStageObjects{{
     {"Map/Item_Mushroom", "poisonous mushroom item", false, {0, 1, 1, 1, 1, 1, 1, 1}},
     {"Map/Item_Spike", "spike trap item", false, {0, 0, 1, 1, 1, 1, 1, 1}},
     {"Map/Item_Speed", "speed-up or heal item", false, {1, 1, 1, 1, 1, 2, 2, 2}},
-    {"Map/Fire", "fire", false, {0, 1, 1, 2, 2, 3, 3, 4}},
-    {"Map/Spike", "spike", false, {0, 1, 2, 2, 3, 3, 4, 4}},
-    {"Map/Electric", "electric spark", false, {0, 0, 1, 1, 2, 2, 3, 3}},
+    {"Map/Fire", "fire", true, {0, 1, 1, 2, 2, 3, 3, 4}},
+    {"Map/Spike", "spike", true, {0, 1, 2, 2, 3, 3, 4, 4}},
+    {"Map/Electric", "electric spark", true, {0, 0, 1, 1, 2, 2, 3, 3}},
     {"Map/RotateSpikeBlock", "rotate spike block", true, {0, 0, 1, 1, 2, 2, 3, 4}},
-    {"Map/Electric2", "fast electric spark", false, {0, 0, 0, 1, 1, 1, 2, 2}},
+    {"Map/Electric2", "fast electric spark", true, {0, 0, 0, 1, 1, 1, 2, 2}},
 }};
 
 eng::MeshRenderer* addMesh(GameObject& o, eng::MeshShape shape, Color color, Vec3 size = {1, 1, 1},
@@ -93,7 +92,6 @@ const std::array<StageObject, kStageObjectCount>& stageObjects() {
 void registerMazeData() {
   eng::AudioClips::add("KeyBoxOpen", 0.8f);
   eng::AudioClips::add("KeyPick", 0.4f);
-  eng::AudioClips::add("RotateBlockSlide", 0.6f);
 
   // Wall blocks of the four stage styles, sand and ice (and water, whose pool the
   // reset keeps). The tags are what the reset sorts them into pools by.
@@ -162,29 +160,6 @@ void registerMazeData() {
     addMesh(o, eng::MeshShape::Torus, Color::hex(0xffd700), {0.4f, 0.4f, 0.1f});
     addBox(o, {0.6f, 1, 0.6f}, {}, true);
     addSound(o, "KeyPick");
-  });
-
-  // Rotate blocks: a sliding block on top of the normal block of its wall cell.
-  eng::Templates::add("Map/RotateBlock", [](GameObject& o) {
-    o.setTag("Block_Rotate");
-    o.addComponent<Object_RollerBox>();
-    addMesh(o, eng::MeshShape::Cube, Color::hex(0xd9822b), {0.98f, 0.98f, 0.98f});
-    addBox(o, {0.98f, 0.98f, 0.98f});
-    addSound(o, "RotateBlockSlide");
-  });
-  eng::Templates::add("Map/RotateSpikeBlock", [](GameObject& o) {
-    o.setTag("Block_Rotate");
-    o.addComponent<Object_RollerBox>();
-    addMesh(o, eng::MeshShape::Cube, Color::hex(0x9e2a2b), {0.98f, 0.98f, 0.98f});
-    addBox(o, {0.98f, 0.98f, 0.98f});
-    addSound(o, "RotateBlockSlide");
-    const Vec3 sides[4] = {{0.55f, 0, 0}, {-0.55f, 0, 0}, {0, 0, 0.55f}, {0, 0, -0.55f}};
-    for (const Vec3& s : sides) {
-      GameObject& spike = child(o, "Spikes", s);
-      spike.setTag("Object_RotateSpike");
-      addMesh(spike, eng::MeshShape::Cone, Color::hex(0xdddddd), {0.2f, 0.3f, 0.2f});
-      addBox(spike, {0.25f, 0.6f, 0.25f}, {}, true);
-    }
   });
 
   // Behind the last exit: the platform where the goal lies and the flags are planted.

@@ -5,6 +5,7 @@ namespace scene {
 void registerAll() {
   registerCoreData();
   registerMazeData();
+  registerHazardData();
   registerRaceData();
   registerWorldData();
   registerLobbyData();

@@ -25,6 +25,9 @@ void registerLobbyData();
 // scene/race.cpp: the start fence, the keys, the key marker and the key box
 // (registered after the maze's data).
 void registerRaceData();
+// scene/hazards.cpp: fires, spikes, electric sparks, the rotate blocks and the
+// cast snake, spike group, fire, cloud and moving wall.
+void registerHazardData();
 // scene/player.cpp: the player object's template, its grade badges and clips.
 void registerPlayerData();
 // scene/skills.cpp: the skill buttons, icons, carried objects and their clips.

@@ -43,6 +43,7 @@ class MazeBuilder : public ::testing::Test {
  protected:
   void SetUp() override {
     scene::registerMazeData();
+    scene::registerHazardData();  // the rotate blocks the builder puts into wall cells
     scene::buildMazeObjects(world);
     world.frame(0.02f);
     mm = world.find("MazeManager")->getComponent<MazeManager>();
