@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -25,10 +26,15 @@
 #include "app/client/client_app.h"
 #include "app/client/test_scene.h"
 #include "app/client/virtual_display.h"
+#include "core/GameManager.h"
+#include "lobby/CharacterManager.h"
+#include "lobby/ServerManager.h"
 #include "lobby/character.h"
 #include "match/maze/MazeManager.h"
 #include "match/player/PlayerSpawn.h"
 #include "platform/net/net.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -47,20 +53,24 @@ double median(std::vector<double> v) {
 
 // Runs the client for a number of frames on a scene and reports the figures.
 void measure(benchmark::State& state, const char* shot, const std::function<void(eng::World&)>& build,
-             const std::function<void(eng::World&, long)>& after = {}) {
+             const std::function<void(eng::World&, long)>& after = {}, long warmup = 60) {
   static client::VirtualDisplay display;
   std::string err;
   if (!display.start(1280, 720, &err)) {
     state.SkipWithError(err.c_str());
     return;
   }
-  const long frames = 600, warmup = 60;
+  const long frames = warmup + 540;
   for (auto _ : state) {
     client::ClientOptions o;
     o.hidden = true;
     o.frames = frames;
     o.buildScene = build;
     o.randomSeed = 20240;  // the same maze every run
+    // A profile of the benchmark's own, new every run.
+    std::filesystem::path data = std::filesystem::path(MAZE_BINARY_DIR) / "bench" / "client_frame_data";
+    std::filesystem::remove_all(data);
+    o.dataDir = data.string();
     o.screenshot = std::string(MAZE_BINARY_DIR) + "/bench/" + shot;
     double cpuAtWarm = 0;
     o.afterFrame = [&](eng::World& w, long f) {
@@ -97,6 +107,7 @@ void measure(benchmark::State& state, const char* shot, const std::function<void
     state.counters["gl_errors"] = r.glErrors;
     state.counters["instances"] = r.lastStats.instances;
     state.counters["moving_vertices"] = r.lastStats.dynamicVertices;
+    state.counters["objects"] = r.lastStats.objectsVisited;
     state.counters["billboards"] = r.lastStats.billboards;
     state.counters["chunks"] = r.lastStats.chunksDrawn;
     state.SetLabel(r.renderer);
@@ -109,59 +120,69 @@ void TestSceneLargestMazeSixteenRunners(benchmark::State& state) {
 }
 BENCHMARK(TestSceneLargestMazeSixteenRunners)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The game's main scene with the largest maze built by the maze manager from a
-// generated map code, and 16 players of the game's template in its first stage.
+// The game's main scene in a race: single-player (a room of this client alone),
+// the largest maze from a map code of the maze manager carried by a maze
+// element as the master sends one, the local player spawned through the menu's
+// Start, and 15 other players' copies of the game's player template beside it
+// on the start pad, in front of the first stage.
 void GameSceneLargestMazeSixteenPlayers(benchmark::State& state) {
+  const long setUp = 120;  // the offline room is made and the game's own first maze built by then
   measure(
       state, "client_frame_game_scene.png",
       [](eng::World& w) {
         if (!eng::Scenes::has(1)) return;
+        store::Prefs::setInt("ServerSelect", ServerManager::kOfflineServer);
         w.loadSceneNow(1);
       },
       [](eng::World& w, long f) {
-        if (f > 2) {
-          // Over the runners, as the game's follow camera stands over the local player.
-          eng::GameObject* pm = w.find("PlayerManager");
-          eng::GameObject* cam = w.findWithTag("MainCamera");
-          if (pm && cam && pm->transform().childCount() > 0) {
-            eng::Vec3 p = pm->transform().child(0)->position();
-            cam->transform().setPosition({p.x, 6.0f, p.z - 0.45f * 6.0f});
+        if (f == setUp) {
+          eng::GameObject* o = w.find("MazeManager");
+          auto* mm = o ? o->getComponent<MazeManager>() : nullptr;
+          if (!mm) return;
+          const auto& big = MazeManager::kMaxStageRooms;
+          int* sizes[8][2] = {{&mm->s1w, &mm->s1h}, {&mm->s2w, &mm->s2h}, {&mm->s3w, &mm->s3h},
+                              {&mm->s4w, &mm->s4h}, {&mm->s5w, &mm->s5h}, {&mm->s6w, &mm->s6h},
+                              {&mm->s7w, &mm->s7h}, {&mm->s8w, &mm->s8h}};
+          for (int k = 0; k < 8; ++k) {
+            *sizes[k][0] = big[k][0];
+            *sizes[k][1] = big[k][1];
+          }
+          // The largest maze replaces the room's first one, the way the master ships a maze.
+          mm->ClearMaze();
+          net::instantiateRoomObject("MazeElement", {1, 0, 0}, eng::Quat::identity(), 0,
+                                     {mm->GenerateStages()});
+          eng::Random pick(11);
+          for (int i = 0; i < 15; ++i) {
+            // On the start pad, where every player of a race starts.
+            eng::Vec3 at{0.8f + 1.1f * (i % 4), 0.1f, -5.0f + 1.2f * (i / 4)};
+            eng::GameObject* p = eng::instantiate("Player/Player", at, eng::Quat::euler(0, i * 40.0f, 0));
+            auto* view = p ? p->getComponent<net::NetworkView>() : nullptr;
+            if (!view) break;
+            character ch;
+            ch.head = pick.R(0, 10);
+            ch.hair = pick.R(0, 10);
+            ch.body = pick.R(0, 10);
+            ch.chest = pick.R(0, 10);
+            ch.arm = pick.R(0, 10);
+            ch.leg = pick.R(0, 10);
+            ch.weapon = pick.R(0, 10);
+            ch.shield = pick.R(0, 10);
+            ch.grade = i % 9;
+            view->bind(1000 + i, 2 + i,
+                       MakePlayerSpawn("Runner " + std::to_string(i + 2), ch.toJson(), 1 + i));
           }
         }
-        if (f != 2) return;
-        eng::GameObject* o = w.find("MazeManager");
-        auto* mm = o ? o->getComponent<MazeManager>() : nullptr;
-        if (!mm) return;
-        const auto& big = MazeManager::kMaxStageRooms;
-        int* sizes[8][2] = {{&mm->s1w, &mm->s1h}, {&mm->s2w, &mm->s2h}, {&mm->s3w, &mm->s3h},
-                            {&mm->s4w, &mm->s4h}, {&mm->s5w, &mm->s5h}, {&mm->s6w, &mm->s6h},
-                            {&mm->s7w, &mm->s7h}, {&mm->s8w, &mm->s8h}};
-        for (int k = 0; k < 8; ++k) {
-          *sizes[k][0] = big[k][0];
-          *sizes[k][1] = big[k][1];
+        if (f == setUp + 5)
+          if (eng::GameObject* close = w.find("Close"))
+            if (auto* b = close->getComponent<ui::Button>()) b->click();  // the nickname popup
+        if (f == setUp + 10 && GameManager::GM) {
+          // The sixteenth: the local player, through the menu's Start.
+          GameManager& gm = *GameManager::GM.get();
+          if (gm.CM) gm.CM->CharSelect(gm.CM->GetCharSlot(1));
+          gm.EndSButton();
         }
-        mm->Recive(mm->GenerateStages());
-        // Sixteen players of the game's own template, as copies of other clients'
-        // players (they stand where their owners last put them).
-        eng::Random pick(11);
-        for (int i = 0; i < 16; ++i) {
-          eng::Vec3 at{1.0f + 2 * (i % 4), 0, 1.0f + 2 * (i / 4)};
-          eng::GameObject* p = eng::instantiate("Player/Player", at, eng::Quat::euler(0, i * 40.0f, 0));
-          auto* view = p ? p->getComponent<net::NetworkView>() : nullptr;
-          if (!view) break;
-          character ch;
-          ch.head = pick.R(0, 10);
-          ch.hair = pick.R(0, 10);
-          ch.body = pick.R(0, 10);
-          ch.chest = pick.R(0, 10);
-          ch.arm = pick.R(0, 10);
-          ch.leg = pick.R(0, 10);
-          ch.weapon = pick.R(0, 10);
-          ch.shield = pick.R(0, 10);
-          ch.grade = i % 9;
-          view->bind(1000 + i, 2 + i, MakePlayerSpawn("Runner " + std::to_string(i + 1), ch.toJson(), 1 + i));
-        }
-      });
+      },
+      setUp + 90);
 }
 BENCHMARK(GameSceneLargestMazeSixteenPlayers)->Iterations(1)->Unit(benchmark::kMillisecond);
 

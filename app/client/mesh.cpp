@@ -218,9 +218,9 @@ MeshData diamond() {
 }  // namespace
 
 const MeshData& shapeMesh(eng::MeshShape shape, int detail) {
-  static const std::array<MeshData, kShapeCount> full = {cube(),         sphere(12, 20), cylinder(20),
-                                                         capsule(6, 20), plane(),        quadShape(),
-                                                         cone(20),       torus(24, 10),  diamond()};
+  static const std::array<MeshData, kShapeCount> full = {cube(),         sphere(10, 16), cylinder(16),
+                                                         capsule(5, 16), plane(),        quadShape(),
+                                                         cone(16),       torus(18, 8),   diamond()};
   static const std::array<MeshData, kShapeCount> low = {cube(),        sphere(5, 8), cylinder(8),
                                                         capsule(2, 8), plane(),      quadShape(),
                                                         cone(8),       torus(10, 5), diamond()};

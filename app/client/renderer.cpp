@@ -486,6 +486,7 @@ void Renderer::drawInstances(const SceneFrame& frame) {
             [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
   for (const Transparent& t : transparent_) appendDynamic(frame.meshes[t.item], t.detail);
   stats_.instances = drawn;
+  stats_.objectsVisited = static_cast<int>(frame.objectsVisited);
   stats_.dynamicVertices = static_cast<int>(dynVertices_.size());
   if (dynIndices_.empty()) return;
 

@@ -33,6 +33,7 @@ struct RenderStats {
   int chunksDrawn = 0;
   int instances = 0;  // moving meshes drawn
   int dynamicVertices = 0;
+  int objectsVisited = 0;  // by the scene walk
   int billboards = 0;
   int vertices2d = 0;
   double glMs = 0;  // main-thread CPU inside GL calls this frame

@@ -60,10 +60,16 @@ eng::Color meshColor(const eng::MeshRenderer& r) {
 
 SceneWalker::Kind SceneWalker::kindOf(const eng::Component& c) {
   const std::type_info& t = typeid(c);
+  // Runs of objects of one kind (a maze's blocks) ask about the same type.
+  if (&t == lastType_) return lastKind_;
   // By address: one program has one type_info per type, and the name compare
   // that operator== falls back to would cost more than the whole walk.
   for (const auto& k : kinds_)
-    if (k.type == &t) return k.kind;
+    if (k.type == &t) {
+      lastType_ = &t;
+      lastKind_ = k.kind;
+      return k.kind;
+    }
   int kind = kOther;
   if (dynamic_cast<const eng::MeshRenderer*>(&c)) kind |= kMesh;
   if (dynamic_cast<const eng::SpriteRenderer*>(&c)) kind |= kSprite;
@@ -74,6 +80,8 @@ SceneWalker::Kind SceneWalker::kindOf(const eng::Component& c) {
   if (dynamic_cast<const ui::Root*>(&c)) kind |= kUiRoot;
   if (dynamic_cast<const ui::Widget*>(&c)) kind |= kWidget;
   kinds_.push_back({&t, static_cast<Kind>(kind)});
+  lastType_ = &t;
+  lastKind_ = static_cast<Kind>(kind);
   return static_cast<Kind>(kind);
 }
 
@@ -175,8 +183,16 @@ void SceneWalker::visit(const eng::GameObject& obj, const Mat4& parentWorld, Sce
     }
   }
 
-  for (const eng::Transform* ch : t.children()) {
-    const eng::GameObject& child = ch->gameObject();
+  const auto& kids = t.children();
+  for (size_t i = 0; i < kids.size(); ++i) {
+    // The children of a stage holder are a thousand blocks scattered over the
+    // heap: ask for the next ones' memory while this one is looked at.
+    if (i + 6 < kids.size()) __builtin_prefetch(kids[i + 6]);
+    if (i + 3 < kids.size()) {
+      const auto& comps = kids[i + 3]->gameObject().components();
+      if (!comps.empty()) __builtin_prefetch(comps.front().get());
+    }
+    const eng::GameObject& child = kids[i]->gameObject();
     if (!child.activeSelf() || child.destroyRequested()) continue;
     if (uiRoot) {
       // UI objects are drawn by the UI pass; their meshes go there in the root's own space.
@@ -192,7 +208,16 @@ void SceneWalker::visit(const eng::GameObject& obj, const Mat4& parentWorld, Sce
 void SceneWalker::walkUi(const eng::GameObject& obj, const Mat4& parent, const ui::Root* root,
                          const eng::GameObject* anchor, SceneFrame& out) {
   const eng::Transform& t = obj.transform();
-  Mat4 local = parent * Mat4::trs(t.localPosition(), t.localRotation(), t.localScale());
+  // The matrix is only worked out where a mesh or a child needs it.
+  Mat4 local;
+  bool haveLocal = false;
+  auto localMatrix = [&]() -> const Mat4& {
+    if (!haveLocal) {
+      local = parent * Mat4::trs(t.localPosition(), t.localRotation(), t.localScale());
+      haveLocal = true;
+    }
+    return local;
+  };
   for (const auto& cp : obj.components()) {
     Kind kind = kindOf(*cp);
     if (!cp->enabled()) continue;
@@ -206,19 +231,20 @@ void SceneWalker::walkUi(const eng::GameObject& obj, const Mat4& parent, const u
     if (!cp->enabled()) continue;
     if (kind & kMesh) {
       const auto& r = static_cast<const eng::MeshRenderer&>(*cp);
-      out.uiMeshes.push_back({{&r, shapeMatrix(local, r), meshColor(r)}, root, anchor});
+      out.uiMeshes.push_back({{&r, shapeMatrix(localMatrix(), r), meshColor(r)}, root, anchor});
     }
     // A root inside a root draws its own hierarchy, after the outer one, in its own space.
     if (kind & kUiRoot) {
       root = static_cast<const ui::Root*>(cp.get());
       out.uiRoots.push_back(const_cast<ui::Root*>(root));
       local = Mat4{};
+      haveLocal = true;
       anchor = nullptr;
     }
   }
   for (const eng::Transform* ch : t.children()) {
     const eng::GameObject& child = ch->gameObject();
-    if (child.activeSelf() && !child.destroyRequested()) walkUi(child, local, root, anchor, out);
+    if (child.activeSelf() && !child.destroyRequested()) walkUi(child, localMatrix(), root, anchor, out);
   }
 }
 

@@ -119,6 +119,8 @@ class SceneWalker {
     Kind kind;
   };
   std::vector<TypeKind> kinds_;
+  const std::type_info* lastType_ = nullptr;
+  Kind lastKind_ = kOther;
   std::vector<const eng::GameObject*> path_;
   std::vector<int> batchIndexOnPath_;  // index into out.batches per path entry, -1 when none
   const eng::Camera* mainCamera_ = nullptr;
