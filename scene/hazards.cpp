@@ -133,6 +133,9 @@ void buildSpark(GameObject& o, bool fast) {
   o.setTag("Object_Electric");
   auto* spark = o.addComponent<Object_Electric>();
   spark->two = fast;
+  // The fast spark turns left: from 360 (the same heading as 0) its first left
+  // turn is 270, where from 0 it would give 360 and run on into the wall.
+  if (fast) spark->direction = 360;
   addBox(o, {0.4f, 0.4f, 0.4f}, {0, 0.2f, 0}, true);
   addMesh(o, eng::MeshShape::Sphere, Color::hex(fast ? 0xff9df0 : 0x9de8ff, 0.9f), {0.22f, 0.22f, 0.22f},
           {0, 0.2f, 0});
