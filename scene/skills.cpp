@@ -1,7 +1,7 @@
 // Scene data of the skills: the skill catalogue's object in the main scene, the
 // active buttons, passive icons and carried objects under "Skill/...", the
-// timed icons (speed-up, invincibility) and the invincibility aura, with their
-// sounds and cool-down settings.
+// timed icons (speed-up, invincibility), the invincibility aura and the key
+// pointer ("Map/FindKey"), with their sounds and cool-down settings.
 //
 // A button is one UI object: its picture, its touch area, the Button whose
 // click calls the skill's handler, the Skill_Cooltime with the fill dial drawn
@@ -11,10 +11,14 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "match/skills/KeySkills.h"
 #include "match/skills/MovementSkills.h"
+#include "match/skills/PassiveSkills.h"
+#include "match/skills/SightSkills.h"
 #include "match/skills/SizeSkills.h"
 #include "match/skills/SkillManager.h"
 #include "match/skills/Skill_Cooltime.h"
+#include "match/skills/Skill_Warp.h"
 #include "match/skills/Skill_invincibility.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
@@ -44,6 +48,11 @@ constexpr const char* kShrinkClip = "SkillShrink";
 constexpr const char* kReturnClip = "SkillReturn";
 constexpr const char* kShieldClip = "SkillShield";
 constexpr const char* kInvincibleClip = "SkillInvincible";
+constexpr const char* kEyeClip = "SkillEye";
+constexpr const char* kWarpClip = "SkillWarp";
+constexpr const char* kBlockClip = "SkillBlockPass";
+constexpr const char* kIceClip = "SkillIceBreak";
+constexpr const char* kHealClip = "SkillHeal";
 
 // Cool-down settings per button (seconds at rate 1). Each outlasts its
 // button's whole effect.
@@ -59,6 +68,26 @@ constexpr Cooldown kGiantCool{20};
 constexpr Cooldown kAntmanCool{20};
 constexpr Cooldown kInvincibleCool{25, true};
 constexpr Cooldown kShieldCool{15, true};
+constexpr Cooldown kHawkeyeCool{15};
+constexpr Cooldown kObserveCool{15};
+constexpr Cooldown kViewKeyCool{12};
+constexpr Cooldown kWarpCool{20, true};
+constexpr Cooldown kKeyMakerCool{60, true};
+constexpr Cooldown kFindKeyCool{15};
+// Passive icons: how often a new block can be opened or broken, how long a
+// drawn random speed holds, and the least time from a lost hit point to its
+// return (the recovery's own count of 30 s is the longer one).
+constexpr Cooldown kBlockPassCool{2};
+constexpr Cooldown kIceBreakCool{3};
+constexpr Cooldown kRandomSpeedCool{10};
+constexpr Cooldown kHpRegenCool{29};
+
+// The trigger a block-passing player carries: around the player's body (radius
+// 0.18, 0.9 high) and reaching 0.12 beyond it, so that it meets a block before
+// the body does, but not so far that a wall beside the corridor is opened
+// while the player keeps off it.
+constexpr Vec3 kPassTriggerSize{0.6f, 0.6f, 0.6f};
+constexpr Vec3 kPassTriggerCenter{0, 0.45f, 0};
 
 // The icon's picture over a round backing.
 ui::Sprite* picture(GameObject& o, const char* sprite, Color color, int depth = kIconDepth) {
@@ -133,6 +162,27 @@ void sizeButton(GameObject& o, const char* sprite, uint32_t color, const Cooldow
   skill->a2 = eng::AudioClips::find(kReturnClip);
 }
 
+// A passive icon whose cool-down is the skill's own: no touch area, and a use
+// makes no button sound (the skill plays its own).
+Skill_Cooltime* cooledIcon(GameObject& o, const char* sprite, uint32_t color, const Cooldown& c) {
+  passiveIcon(o, sprite, color);
+  Skill_Cooltime* sc = cooldown(o, c, false);
+  sc->nonsound = true;
+  return sc;
+}
+
+// The object a block-passing player carries: its trigger, the skill and the
+// sound of a block it opens or breaks.
+template <class Skill>
+void blockPasser(GameObject& o, const char* clip) {
+  auto* box = o.addComponent<eng::BoxCollider>();
+  box->size = kPassTriggerSize;
+  box->center = kPassTriggerCenter;
+  box->setTrigger(true);
+  o.addComponent<Skill>();
+  sound(o, clip);
+}
+
 void particles(GameObject& o, uint32_t color, float size, float rate) {
   auto* p = o.addComponent<eng::ParticleSystem>();
   p->loop = true;
@@ -140,6 +190,76 @@ void particles(GameObject& o, uint32_t color, float size, float rate) {
   p->color = Color::hex(color);
   p->size = size;
   p->rate = rate;
+}
+
+// Sight, warp and key skills, block passing, random speed and HP recovery.
+void registerSightKeyAndPassiveSkills() {
+  eng::AudioClips::add(kEyeClip, 0.5f);
+  eng::AudioClips::add(kWarpClip, 0.6f);
+  eng::AudioClips::add(kBlockClip, 0.4f);
+  eng::AudioClips::add(kIceClip, 0.5f);
+  eng::AudioClips::add(kHealClip, 0.6f);
+
+  // ---- buttons ----
+  eng::Templates::add("Skill/Skill_Hawkeye", [](GameObject& o) {
+    skillButton<Skill_Hawkeye>(o, "SkillIcon_Hawkeye", 0x9ad0ff, kHawkeyeCool, "eye", kEyeClip);
+  });
+  eng::Templates::add("Skill/Skill_ViewAnother", [](GameObject& o) {
+    skillButton<Skill_ViewAnother>(o, "SkillIcon_ViewAnother", 0xc0a0ff, kObserveCool, "eye", kEyeClip);
+  });
+  eng::Templates::add("Skill/Skill_ViewKey", [](GameObject& o) {
+    skillButton<Skill_ViewKey>(o, "SkillIcon_ViewKey", 0xffd700, kViewKeyCool, "Key", kEyeClip);
+  });
+  eng::Templates::add("Skill/Skill_Warp", [](GameObject& o) {
+    skillButton<Skill_Warp>(o, "SkillIcon_Warp", 0xb070ff, kWarpCool, "Warp", kWarpClip);
+  });
+  eng::Templates::add("Skill/Skill_KeyMaker", [](GameObject& o) {
+    skillButton<Skill_KeyMaker>(o, "SkillIcon_KeyMaker", 0xc0e8ff, kKeyMakerCool, "KeyMaker", nullptr);
+  });
+  eng::Templates::add("Skill/Skill_FindKey", [](GameObject& o) {
+    skillButton<Skill_FindKey>(o, "SkillIcon_FindKey", 0xffc040, kFindKeyCool, "Key", nullptr);
+  });
+
+  // The find-key pointer: an arrow at the player's feet whose root turns toward
+  // the key; the turning part sits on a child, so that the root it turns and
+  // removes is the pointer, not the player.
+  eng::Templates::add("Map/FindKey", [](GameObject& o) {
+    auto* arrow = o.addComponent<eng::MeshRenderer>();
+    arrow->shape = eng::MeshShape::Cone;
+    arrow->size = {0.25f, 0.4f, 0.25f};
+    arrow->offset = {0, 0.1f, 0.55f};
+    arrow->rotation = {90, 0, 0};
+    arrow->color = Color::hex(0xffc040, 0.9f);
+    eng::createObject("Pointer", &o.transform())->addComponent<Object_FindKey>();
+  });
+
+  // ---- passive icons with a cool-down, and what the player carries ----
+  eng::Templates::add("Skill/Skill_Sand_Button",
+                      [](GameObject& o) { cooledIcon(o, "SkillIcon_Sand", 0xe3c98a, kBlockPassCool); });
+  eng::Templates::add("Skill/Skill_Ice_Button",
+                      [](GameObject& o) { cooledIcon(o, "SkillIcon_Ice", 0xbfe9f5, kIceBreakCool); });
+  eng::Templates::add("Skill/Skill_MoveBlock_Button",
+                      [](GameObject& o) { cooledIcon(o, "SkillIcon_MoveBlock", 0xd9822b, kBlockPassCool); });
+  eng::Templates::add("Skill/Skill_AllBlock_Button",
+                      [](GameObject& o) { cooledIcon(o, "SkillIcon_AllBlock", 0xa0e0c0, kBlockPassCool); });
+  eng::Templates::add("Skill/Skill_Obj/Skill_Sand",
+                      [](GameObject& o) { blockPasser<Skill_Sand>(o, kBlockClip); });
+  eng::Templates::add("Skill/Skill_Obj/Skill_Ice",
+                      [](GameObject& o) { blockPasser<Skill_Ice>(o, kIceClip); });
+  eng::Templates::add("Skill/Skill_Obj/Skill_MoveBlock",
+                      [](GameObject& o) { blockPasser<Skill_MoveBlock>(o, kBlockClip); });
+  eng::Templates::add("Skill/Skill_Obj/Skill_AllBlock",
+                      [](GameObject& o) { blockPasser<Skill_AllBlock>(o, kBlockClip); });
+
+  eng::Templates::add("Skill/Skill_RandomSpeed", [](GameObject& o) {
+    cooledIcon(o, "SkillIcon_RandomSpeed", 0x60d0ff, kRandomSpeedCool);
+    o.addComponent<Skill_RandomSpeed>();
+  });
+  eng::Templates::add("Skill/Skill_Hpregen", [](GameObject& o) {
+    cooledIcon(o, "SkillIcon_HpRegen", 0xff7080, kHpRegenCool);
+    sound(o, kHealClip);
+    o.addComponent<Skill_Hpregen>();
+  });
 }
 
 }  // namespace
@@ -188,6 +308,8 @@ void registerSkillData() {
     skillButton<skill_invincibility_button>(o, "SkillIcon_Invincible", 0xfff0a0, kInvincibleCool, "Snake",
                                             kInvincibleClip);
   });
+
+  registerSightKeyAndPassiveSkills();
 
   // ---- timed icons and the aura ----
   eng::Templates::add("Skill/Skill_SpeedUp", [](GameObject& o) {

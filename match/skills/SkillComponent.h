@@ -9,8 +9,11 @@
 
 #include "platform/engine/engine.h"
 
+#include <string>
+
 class Player_Controller;
 class Skill_Cooltime;
+class Follow_Camera;
 
 class SkillComponent : public eng::Component {
  public:
@@ -26,6 +29,13 @@ class SkillComponent : public eng::Component {
   void PlayOwnSound();
   // Moves the player through its character controller (walls stop it).
   static void MovePlayer(Player_Controller& pc, eng::Vec3 delta);
+  // The main camera's follower (null when the scene has none).
+  static Follow_Camera* MainFollowCamera();
+  // Queues the text of a text key on the second alert label.
+  static void Alert2(const std::string& key, float seconds, bool onlyWhenFewWait = false);
+  // The text of a text key in the current language (the key itself without
+  // a localisation manager).
+  static std::string Lang(const std::string& key);
 };
 
 // A skill's visual effect that removes itself after its time (template data),

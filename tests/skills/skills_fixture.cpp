@@ -1,6 +1,9 @@
 #include "tests/skills/skills_fixture.h"
 
+#include "core/LangManager.h"
 #include "core/SoundManager.h"
+#include "core/UI_AlertText.h"
+#include "core/ViewManager.h"
 #include "lobby/CharacterManager.h"
 #include "lobby/ServerManager.h"
 #include "platform/net/client.h"
@@ -82,6 +85,18 @@ std::vector<eng::GameObject*> rowChildren(const eng::GameObject* row) {
   for (eng::Transform* t : row->transform().children())
     if (!t->gameObject().destroyRequested()) out.push_back(&t->gameObject());
   return out;
+}
+
+std::string lang(const std::string& key) {
+  return LangManager::LM->getLang(key);
+}
+
+bool queuedOnAlert2(const std::string& text, float seconds) {
+  auto vm = ViewManager::VM.get();
+  if (!vm || !vm->AlertText2) return false;
+  for (const UI_AlertText::Entry& e : vm->AlertText2->Q)
+    if (e.text == text && e.seconds == seconds) return true;
+  return false;
 }
 
 void OfflineGame::SetUp() {

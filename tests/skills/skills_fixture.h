@@ -33,6 +33,12 @@ character makeCharacter(const Stats& s);
 // The children of a row that are not on their way out, in order.
 std::vector<eng::GameObject*> rowChildren(const eng::GameObject* row);
 
+// The text of a text key in the current world's language.
+std::string lang(const std::string& key);
+// Whether the current world's second alert label has the text waiting for the
+// given seconds (an entry leaves the queue when it is shown).
+bool queuedOnAlert2(const std::string& text, float seconds);
+
 class OfflineGame : public ::testing::Test {
  protected:
   void SetUp() override;
