@@ -89,6 +89,36 @@ TEST_F(Sight, TheSightEffectsShareTheHeightAndTheFirstToEndClearsIt) {
   EXPECT_EQ(fc->vogan2, 0);
 }
 
+TEST_F(Sight, ObservationSetsItsHeightOnceWhileHawkeyeWritesItsOwnEveryStep) {
+  auto buttons = withSkills(21, 7);
+  ASSERT_EQ(buttons.size(), 2u);
+  auto* view = buttons[0]->getComponent<Skill_ViewAnother>();
+  auto* hawk = buttons[1]->getComponent<Skill_Hawkeye>();
+  // Another player object, away from the caster (the skill reads only places).
+  eng::GameObject* other = world.createObject("Other", &eng::find("PlayerManager")->transform());
+  other->transform().setPosition(pc->transform().position() + eng::Vec3{0, 0, 8});
+
+  ASSERT_TRUE(tap(*buttons[0]));
+  ASSERT_EQ(fc->Target.get(), other);
+  EXPECT_EQ(fc->vogan2, 4);
+  runSeconds(0.5f);
+  ASSERT_TRUE(tap(*buttons[1]));
+  step();
+  EXPECT_EQ(fc->vogan2, 9);
+  fc->vogan2 = 2;  // whatever writes last holds until the next write
+  step();
+  EXPECT_EQ(fc->vogan2, 9) << "hawk-eye writes again, observation does not";
+
+  // Observation ends first (4 s): own player and height 0, then hawk-eye's 9.
+  for (int i = 0; i < 300 && view->s; ++i) step();
+  EXPECT_EQ(fc->Target.get(), own());
+  EXPECT_TRUE(hawk->s);
+  step();
+  EXPECT_EQ(fc->vogan2, 9);
+  for (int i = 0; i < 300 && hawk->s; ++i) step();
+  EXPECT_EQ(fc->vogan2, 0);
+}
+
 TEST_F(Sight, ObservationAloneTakesTheEleventhPickAndSaysNobodyIsThere) {
   auto buttons = withSkills(21);
   ASSERT_EQ(buttons.size(), 1u);

@@ -141,13 +141,16 @@ TEST_F(CastRoom3, ForgedRewardCallsOnTheCastHazardsAreDropped) {
     ASSERT_TRUE(arrived(view));
     const int before = gold(0);
     // Client 2 claims a hit on client 1's player, then on nobody.
-    room.h.in(2, [&] { copy(2, view)->getComponent<net::NetworkView>()->rpc(c.call, net::Target::All, names[1]); });
-    room.h.in(2, [&] { copy(2, view)->getComponent<net::NetworkView>()->rpc(c.call, net::Target::All, "nobody"); });
+    room.h.in(
+        2, [&] { copy(2, view)->getComponent<net::NetworkView>()->rpc(c.call, net::Target::All, names[1]); });
+    room.h.in(
+        2, [&] { copy(2, view)->getComponent<net::NetworkView>()->rpc(c.call, net::Target::All, "nobody"); });
     room.h.run(0.3);
     EXPECT_FALSE(shown(0, names[1]));
     EXPECT_EQ(gold(0), before);
     // Client 1's own report pays.
-    room.h.in(1, [&] { copy(1, view)->getComponent<net::NetworkView>()->rpc(c.call, net::Target::All, names[1]); });
+    room.h.in(
+        1, [&] { copy(1, view)->getComponent<net::NetworkView>()->rpc(c.call, net::Target::All, names[1]); });
     room.h.run(0.3);
     EXPECT_TRUE(shown(0, names[1]));
     EXPECT_EQ(gold(0), before + 1);
@@ -166,7 +169,8 @@ TEST_F(CastRoom, ASnakeHurtsAnotherPlayerAtMostOnceASecondAndAProtectedTouchRest
   const int snake = cast(0, "Map/Player_Snake", {0, 0, 4});
   ASSERT_TRUE(arrived(snake));
   auto* onVictims = copy(1, snake)->getComponent<Object_PlayerSnake>();
-  EXPECT_TRUE(onVictims->Enemy->activeSelf() && !onVictims->Alli->activeSelf()) << "others see the enemy marker";
+  EXPECT_TRUE(onVictims->Enemy->activeSelf() && !onVictims->Alli->activeSelf())
+      << "others see the enemy marker";
   EXPECT_EQ(onVictims->icon.get(), onVictims->Enemy.get());
   const double started = room.h.now();
   Player_Controller* victim = room.local(1);
@@ -174,7 +178,8 @@ TEST_F(CastRoom, ASnakeHurtsAnotherPlayerAtMostOnceASecondAndAProtectedTouchRest
   double protectFrom = -1;
   while (room.h.now() - started < 7 && hits.size() < 3) {
     const double t = room.h.now() - started;
-    room.h.in(1, [&] { victim->snakefriend = protectFrom >= 0 && t >= protectFrom && t < protectFrom + 0.15; });
+    room.h.in(1,
+              [&] { victim->snakefriend = protectFrom >= 0 && t >= protectFrom && t < protectFrom + 0.15; });
     const int before = hp(1);
     poke(1, where(1, snake), away);
     if (hp(1) < before) {
@@ -257,11 +262,13 @@ TEST_F(CastRoom, CastObjectsGoFromEveryClientJustOverAMinuteAfterTheyStartedOnTh
   for (int v : views) EXPECT_NE(copy(1, v), nullptr);
   ASSERT_TRUE(room.h.runUntil([&] { return copy(0, views[0]) == nullptr; }, 1));
   EXPECT_GT(room.h.now() - started, 59.9);
-  ASSERT_TRUE(room.h.runUntil([&] {
-    for (int v : views)
-      if (copy(0, v) || copy(1, v)) return false;
-    return true;
-  }, 1));
+  ASSERT_TRUE(room.h.runUntil(
+      [&] {
+        for (int v : views)
+          if (copy(0, v) || copy(1, v)) return false;
+        return true;
+      },
+      1));
 }
 
 TEST_F(CastRoom, AMovingWallRisesForSixSecondsAndSinksForThreeOnEveryClient) {

@@ -340,7 +340,8 @@ TEST_F(Hazards, ARotateBlockGlidesAlongXOrZWithLegsOfItsType) {
     bool alongX;
     float leg;
   };
-  const Case cases[] = {{0, true, 4}, {1, true, 6}, {2, true, 8}, {3, false, 4}, {4, false, 6}, {5, false, 8}};
+  const Case cases[] = {{0, true, 4},  {1, true, 6},  {2, true, 8},
+                        {3, false, 4}, {4, false, 6}, {5, false, 8}};
   std::vector<Object_RollerBox*> rollers;
   for (const Case& c : cases) {
     GameObject* o = eng::instantiate("Map/RotateBlock", {3.0f * c.type, 0, 6}, Quat{});
@@ -386,9 +387,9 @@ TEST_F(Hazards, EachHazardSparesThePlayerItsPassiveProtects) {
   struct Case {
     const char* path;
     bool Player_Controller::*flag;
-    float settle;                                         // seconds until it can hurt
-    std::function<Vec3(GameObject&)> where;               // the point to touch
-    std::function<bool(GameObject&)> ready = nullptr;     // (spikes) wait for this
+    float settle;                                      // seconds until it can hurt
+    std::function<Vec3(GameObject&)> where;            // the point to touch
+    std::function<bool(GameObject&)> ready = nullptr;  // (spikes) wait for this
   };
   auto self = [](GameObject& o) { return o.transform().position(); };
   auto spikeUp = [](GameObject& o) {
@@ -484,7 +485,8 @@ TEST_F(Hazards, MazeHazardsSleepFarFromTheCameraTargetAndCastOnesDoNot) {
     w.push_back({path, cast, &moving.gameObject(), moving.position()});
     x += 3;
   }
-  auto* cloud = net::instantiate("Map/Object_Cloud", {x, 1.5f, -far}, Quat{}, 0)->getComponent<Object_Cloud>();
+  auto* cloud =
+      net::instantiate("Map/Object_Cloud", {x, 1.5f, -far}, Quat{}, 0)->getComponent<Object_Cloud>();
   frames(4.6f, kTickFrame, [](double) {});
   for (const Watch& s : w) {
     if (s.cast)
