@@ -7,6 +7,8 @@
 // Heights: maze objects stand at y 0, the player's feet; the floor's top is a
 // little under it. Wall blocks fill y -0.5 .. 0.5 of their cell, so the
 // hazards' wall tests (rays and triggers about y 0 to 0.5) meet them.
+#include <vector>
+
 #include "match/world/Object_Cloud.h"
 #include "match/world/Object_Electric.h"
 #include "match/world/Object_Fire.h"
@@ -98,22 +100,22 @@ void buildFire(GameObject& o, bool cast) {
 
 // ---------------- spikes ----------------
 
-// Four spikes in a square, each a direct child of the holder (the overlap rule
-// removes the holder). Their stinging triggers cover most of the cell without
-// touching each other or the neighbouring cells' spikes; they reach above the
+// A spike: a direct child of its holder (the overlap rule removes the holder),
+// a tuft of cones over its stinging trigger. The trigger reaches above the
 // floor only while the spike is up.
-void addSpikes(GameObject& holder) {
-  const Vec3 places[4] = {{-0.25f, 0, -0.25f}, {0.25f, 0, -0.25f}, {-0.25f, 0, 0.25f}, {0.25f, 0, 0.25f}};
-  for (const Vec3& at : places) {
-    GameObject& s = child(holder, "Spike", at);
-    s.setTag("Object_Spike");
-    auto* spike = s.addComponent<Object_Spike>();
-    addMesh(s, eng::MeshShape::Cone, Color::hex(0xd8dde3), {0.18f, 0.6f, 0.18f});
-    spike->BC = addBox(s, {0.45f, 1.2f, 0.45f}, {}, true);
-    spike->AS = addSound(s, kSpikeClip);
-  }
+void addSpike(GameObject& holder, Vec3 at, Vec3 size, const std::vector<Vec3>& cones) {
+  GameObject& s = child(holder, "Spike", at);
+  s.setTag("Object_Spike");
+  auto* spike = s.addComponent<Object_Spike>();
+  for (const Vec3& c : cones) addMesh(s, eng::MeshShape::Cone, Color::hex(0xd8dde3), {0.18f, 0.6f, 0.18f}, c);
+  spike->BC = addBox(s, size, {}, true);
+  spike->AS = addSound(s, kSpikeClip);
 }
 
+// The maze's spike cell is one spike over the whole cell (a player is stung at
+// most once per thrust); neighbouring cells' spikes do not touch. The cast
+// group is two spikes side by side, the second of which the caster's client
+// switches off when it casts.
 void buildSpikeHolder(GameObject& o, bool cast) {
   o.setTag("Object_SpikeTrap");
   if (cast) {
@@ -124,7 +126,14 @@ void buildSpikeHolder(GameObject& o, bool cast) {
   // The plate the spikes come out of.
   addMesh(o, eng::MeshShape::Cube, Color::hex(cast ? 0x5a4a6a : 0x4a4f57), {0.95f, 0.03f, 0.95f},
           {0, -0.43f, 0});
-  addSpikes(o);
+  if (cast) {
+    const std::vector<Vec3> cones{{0, 0, -0.25f}, {0, 0, 0.25f}};
+    addSpike(o, {-0.25f, 0, 0}, {0.4f, 1.2f, 0.9f}, cones);
+    addSpike(o, {0.25f, 0, 0}, {0.4f, 1.2f, 0.9f}, cones);
+  } else {
+    addSpike(o, {}, {0.9f, 1.2f, 0.9f},
+             {{-0.25f, 0, -0.25f}, {0.25f, 0, -0.25f}, {-0.25f, 0, 0.25f}, {0.25f, 0, 0.25f}});
+  }
 }
 
 // ---------------- electric sparks ----------------

@@ -110,8 +110,8 @@ TEST_F(CastRoom, HitsOnAnotherPlayerPayTheCasterAnAlertAndACoinEach) {
   ASSERT_TRUE(arrived(snake) && arrived(spikes) && arrived(fire));
   const int before = gold(0);
 
-  // The spikes stand up when they start.
-  poke(1, where(1, spikes, 0), away);
+  // The spikes stand up when they start; the first of the two is touched.
+  poke(1, where(1, spikes, 0) + Vec3{-0.1f, 0, 0}, away);
   EXPECT_EQ(hp(1), 4) << "spike";
   room.h.run(2.2);  // the snake can hurt 2 s after it started
   poke(1, where(1, snake), away);

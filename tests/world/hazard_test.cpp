@@ -224,7 +224,8 @@ TEST_F(Hazards, ASpikeSinksRestsThrustsAndRestsHalfAsLongAtTheTop) {
   EXPECT_NEAR(changes[3].t - changes[2].t, 0.1, dt + 1e-4);
   EXPECT_TRUE(changes[4].down && changes[4].wait);
   EXPECT_EQ(changes[4].sounds, sounds + 1) << "one sound per cycle";
-  EXPECT_EQ(spike->transform().position().x, 0 - 0.25f) << "only the height changes";
+  EXPECT_EQ(spike->transform().position().x, 0) << "only the height changes";
+  EXPECT_EQ(spike->transform().position().z, 6);
 }
 
 TEST_F(Hazards, ASpikeGroupCastOntoAnOlderSpikeRemovesItselfAndTheOlderStays) {
@@ -434,6 +435,7 @@ TEST_F(Hazards, TheCastersOwnFireAndSpikeHurtHimTheFireAlertsHimButNeitherPays) 
     bool alert;
   };
   const Case cases[] = {{"Map/Player_Fire", 4.5f, -1, true}, {"Map/Player_Spike", 0, 0, false}};
+  const Vec3 offSecond{-0.1f, 0, 0};  // over the first spike of a group, clear of the second
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ViewManager::VM->AlertText2->Q.clear();
@@ -442,7 +444,7 @@ TEST_F(Hazards, TheCastersOwnFireAndSpikeHurtHimTheFireAlertsHimButNeitherPays) 
     ASSERT_TRUE(o);
     runSeconds(c.settle);
     const int gold = gm->getGold();
-    poke(c.spike < 0 ? o->transform().position() : o->transform().child(c.spike)->position());
+    poke(c.spike < 0 ? o->transform().position() : o->transform().child(c.spike)->position() + offSecond);
     step(5);
     EXPECT_EQ(hp(), 4);
     EXPECT_EQ(worldtest::contains(worldtest::alerts(ViewManager::VM->AlertText2),
@@ -476,9 +478,8 @@ TEST_F(Hazards, MazeHazardsSleepFarFromTheCameraTargetAndCastOnesDoNot) {
                                                                                {"Map/RotateBlock", false},
                                                                                {"Map/Player_Snake", true},
                                                                                {"Map/UpDownWall", true}}) {
-    // A spike holder's first spike stands a quarter cell behind it.
     const bool spike = std::string(path) == "Map/Spike";
-    const Vec3 at{x, 0, spike ? far + 0.25f : far};
+    const Vec3 at{x, 0, far};
     GameObject* o = cast ? net::instantiate(path, at, Quat{}, 0) : eng::instantiate(path, at, Quat{});
     ASSERT_NE(o, nullptr) << path;
     eng::Transform& moving = spike ? *o->transform().child(0) : o->transform();
