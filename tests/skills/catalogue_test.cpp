@@ -111,6 +111,7 @@ TEST_F(Catalogue, FreeStartAndExpensiveChangeNothingOnThePlayer) {
   const float speed = plain->move_speed;
   const eng::Vec3 scale = plain->transform().localScale();
   const float view = gm->FC->vogan;
+  const int parts = plain->transform().childCount();  // the respawn removes this object
 
   Player_Controller* pc = spawn(makeCharacter({.hp = 3, .grade = 2, .skill1 = 29, .skill2 = 35}));
   ASSERT_NE(pc, nullptr);
@@ -124,7 +125,7 @@ TEST_F(Catalogue, FreeStartAndExpensiveChangeNothingOnThePlayer) {
   EXPECT_FALSE(pc->shield);
   EXPECT_FALSE(pc->snakefriend || pc->DoubleGold || pc->invincibility);
   // Nothing carried beyond the player's own parts.
-  EXPECT_EQ(pc->transform().childCount(), plain->transform().childCount());
+  EXPECT_EQ(pc->transform().childCount(), parts);
 }
 
 TEST_F(Catalogue, IdsWithoutARowAreIgnored) {
