@@ -2,6 +2,7 @@
 // invincibility timers at once.
 #include <algorithm>
 
+#include "match/maze/MazeManager.h"
 #include "match/player/HPManager.h"
 #include "match/skills/PassiveSkills.h"
 #include "match/skills/Skill_invincibility.h"
@@ -134,6 +135,47 @@ TEST_F(Passive, ABlockOpenedAroundAPlayerWhoDiesInsideItClosesWhenThePlayerGoes)
   ASSERT_FALSE(gm->PlayerTransform) << "the player object is gone";
   ASSERT_TRUE(block);
   EXPECT_TRUE(solid(*block)) << "no contact end comes for a removed player";
+}
+
+// The blocks of a built maze, with their pools, tags and sizes: a player who
+// passes all blocks walks through a sand and an ice wall between two open cells.
+TEST_F(Passive, InABuiltMazeThePlayerWalksThroughSandAndIceWalls) {
+  ASSERT_NE(withSkill(30), nullptr);
+  ASSERT_TRUE(gm->MM->Recive(gm->MM->MakeMapCode()));
+  step(2);
+  auto open = [&](eng::Vec3 cell) {
+    for (eng::Collider* c : world.physics().overlapSphere({cell.x, 0.45f, cell.z}, 0.3f))
+      if (!c->isTrigger() && !c->gameObject().getComponentInParent<Player_Controller>()) return false;
+    return true;
+  };
+  for (const char* tag : {"Block_Sand", "Block_Ice"}) {
+    SCOPED_TRACE(tag);
+    // A wall of this kind with open cells on two opposite sides.
+    eng::Ref<eng::GameObject> wall;
+    eng::Vec3 from, dir;
+    for (eng::GameObject* b : world.findAllWithTag(tag)) {
+      const eng::Vec3 p = b->transform().position();
+      for (eng::Vec3 d : {eng::Vec3{0, 0, 1}, eng::Vec3{1, 0, 0}})
+        if (!wall && open(p - d) && open(p + d)) {
+          wall = b;
+          from = p - d;
+          dir = d;
+        }
+    }
+    ASSERT_TRUE(wall) << "no such wall in this maze";
+    pc->transform().setPosition({from.x, 0.1f, from.z});
+    runSeconds(icon()->cooltimemax + 0.5f);  // the cool-down from the last wall ends
+    ASSERT_FALSE(icon()->Cool);
+    for (int i = 0; i < 30; ++i) {
+      pc->Control(dir.x, dir.z);
+      step();
+    }
+    const eng::Vec3 to = from + dir * 2;
+    EXPECT_LT(eng::distance(pc->transform().position(), {to.x, 0.1f, to.z}), 0.5f)
+        << "from " << from.x << "," << from.z << " to " << to.x << "," << to.z;
+    ASSERT_TRUE(wall) << "passing all blocks breaks none";
+    EXPECT_TRUE(solid(*wall));
+  }
 }
 
 TEST(PassiveInARoom, ABrokenIceBlockIsGoneOnThisClientOnly) {
