@@ -8,6 +8,7 @@ void registerAll() {
   registerHazardData();
   registerRaceData();
   registerWorldData();
+  registerThrowData();
   registerLobbyData();
   registerPlayerData();
   registerSkillData();

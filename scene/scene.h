@@ -35,6 +35,9 @@ void registerSkillData();
 // scene/world.cpp: coins, exp orbs, the stage box, the save point, the rank
 // flags and the goal on the end zone (registered after the maze's data).
 void registerWorldData();
+// scene/throws.cpp: the thrown objects, the cast and throw skill buttons and
+// the item pickups (before the main scene: the maze takes the items' templates).
+void registerThrowData();
 
 // The character rig: bones with the 16 part anchors under a model object, and
 // the Skinparts that dresses them (for "Player/Player" and the roster cards).

@@ -1,13 +1,27 @@
-// A poisonous mushroom thrown by a player: it poisons the player who touches it and reports it to the thrower
-// on pv. Every client makes its own local copy when it receives the throw call.
-//
-// Its behaviour comes with the world objects' own code.
+// Object_Mushroom: a poisonous mushroom thrown by a player ("MushroomThrow").
+// An untouched copy is removed 30 s after it started. The first player object
+// that touches the lying copy on a client eats it there:
+//   - the local player with the mushroom-lover passive gets a timed speed-up
+//     (an icon in the passive row) instead, and nobody is told;
+//   - the local player without it is poisoned for 5 s ("Map/Object_Poison"
+//     under the player object), which is reported to the thrower on pv;
+//   - another client's player gets the poison as a visible mark only.
 #pragma once
 
-#include "platform/engine/engine.h"
+#include "match/world/Object_Thrown.h"
 #include "platform/net/net.h"
 
-class Object_Mushroom : public eng::Component {
+class Object_Mushroom : public Object_Thrown {
  public:
+  static constexpr float kLifetime = 30;
+
   eng::Ref<net::NetworkView> pv;  // the thrower's network view, set by the throw call
+
+  void onStart() override;
+  void DestroySelf();
+
+  ENG_METHODS_EXTENDING(Object_Mushroom, WorldObject, ENG_METHOD(DestroySelf))
+
+ protected:
+  void Touch(Player_Controller& pc) override;
 };

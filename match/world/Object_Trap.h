@@ -1,13 +1,18 @@
-// A trap thrown by a player: it roots the player who steps into it and reports the catch to the thrower on
-// pv. Every client makes its own local copy when it receives the throw call.
-//
-// Its behaviour comes with the world objects' own code.
+// Object_Trap: a trap thrown by a player ("TrapThrow"). The first player object
+// that touches the lying copy on a client is caught there: a root knot
+// ("Map/Object_knot") is made under that player object and the copy goes. On
+// the caught player's own client the knot roots the player for 5 s and reports
+// the catch to the thrower on pv; elsewhere it is a visible mark. The thrower
+// is caught by his own trap like anybody else.
 #pragma once
 
-#include "platform/engine/engine.h"
+#include "match/world/Object_Thrown.h"
 #include "platform/net/net.h"
 
-class Object_Trap : public eng::Component {
+class Object_Trap : public Object_Thrown {
  public:
   eng::Ref<net::NetworkView> pv;  // the thrower's network view, set by the throw call
+
+ protected:
+  void Touch(Player_Controller& pc) override;
 };
