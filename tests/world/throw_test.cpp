@@ -4,6 +4,7 @@
 #include "match/player/HPManager.h"
 #include "match/skills/MovementSkills.h"
 #include "match/skills/SkillManager.h"
+#include "match/world/ItemPickup.h"
 #include "match/world/Object_Bomb.h"
 #include "match/world/Object_Explosion.h"
 #include "match/world/Object_Knot.h"
@@ -187,6 +188,35 @@ TEST_F(Throws, TheThrowersBombAppearsAfterThePingAndExplodesTwoAndAHalfSecondsLa
   step(2);
   EXPECT_EQ(hp(), full - 1) << "his own bomb hurts him";
   EXPECT_FALSE(contains(alerts(ViewManager::VM->AlertText2), lang("damage"))) << "and tells him nothing";
+}
+
+// The maze's own floor and items: a trap lands on the floor slab of a built
+// maze and lies there until the next maze is built; a scattered item is taken
+// by walking into it.
+TEST_F(OfflineWorld, InABuiltMazeATrapLiesOnTheFloorUntilTheNextMazeAndItemsAreTaken) {
+  ASSERT_TRUE(gm->MM->Recive(gm->MM->MakeMapCode()));
+  step(2);
+  std::vector<ItemPickup*> items = allOf<ItemPickup>();
+  ASSERT_FALSE(items.empty()) << "the stages scatter items";
+  eng::Ref<ItemPickup> item = items[0];
+  const eng::Vec3 cell = item->transform().position();
+  moveTo({cell.x, 0, cell.z - 0.7f});
+  step(2);
+  EXPECT_FALSE(item->getItem) << "not yet touched";
+  moveTo({cell.x, 0, cell.z});
+  step(2);
+  EXPECT_TRUE(item->getItem);
+
+  me->pv->rpc("TrapThrow", net::Target::All, me->transform().position() + kUp);
+  moveTo({cell.x, 0, cell.z + 3});
+  runSeconds(2);
+  ASSERT_EQ(allOf<Object_Trap>().size(), 1u);
+  eng::Ref<Object_Trap> trap = allOf<Object_Trap>()[0];
+  EXPECT_TRUE(trap->lying);
+  EXPECT_NEAR(trap->transform().position().y, -0.45f, 0.02f) << "on the floor slab";
+  ASSERT_TRUE(gm->MM->Recive(gm->MM->MakeMapCode()));
+  step(2);
+  EXPECT_FALSE(trap) << "the next maze removes it";
 }
 
 // ---------------- two clients ----------------
