@@ -140,6 +140,10 @@ Autopilot& Autopilot::walkTo(eng::Vec3 point) {
   push({Task::WalkTo, 0, point});
   return *this;
 }
+Autopilot& Autopilot::reachGoal() {
+  push({Task::ReachGoal, -1, {}});
+  return *this;
+}
 
 void Autopilot::push(const Task& t) {
   if (tasks_.empty()) taskStart_ = world_.time();
@@ -157,10 +161,12 @@ void Autopilot::clear() {
 std::string Autopilot::status() const {
   if (failed()) return "failed: " + failure_;
   if (tasks_.empty()) return eng::cat("idle after ", done_, " tasks");
-  static const char* names[] = {"take a key in stage", "open the key box of stage", "enter stage", "walk to"};
+  static const char* names[] = {"take a key in stage", "open the key box of stage", "enter stage", "walk to",
+                                "reach the goal"};
   const Task& t = tasks_.front();
   std::string s = names[t.kind];
-  s += t.kind == Task::WalkTo ? eng::cat(" ", t.point) : eng::cat(" ", t.stage + 1);
+  if (t.kind == Task::WalkTo) s += eng::cat(" ", t.point);
+  if (t.kind != Task::WalkTo && t.kind != Task::ReachGoal) s += eng::cat(" ", t.stage + 1);
   if (havePath_) s += eng::cat(" (", path_.size() - std::min(next_, path_.size()), " cells to go)");
   return s;
 }
@@ -206,17 +212,20 @@ bool Autopilot::refreshMap() {
   mapCode_ = code;
   map_ = MazeMap::fromMapCode(code, static_cast<int>(gm->MM->MapObject.size()));
   havePath_ = false;
+  // The maze's key boxes, built with it (they only ever go).
+  boxes_.clear();
+  if (gm->MM->mh)
+    for (eng::Transform* t : gm->MM->mh->transform().children())
+      if (auto* box = t->gameObject().getComponent<Object_KeyBox>()) boxes_.push_back(box);
   return map_.has_value();
 }
 
-bool Autopilot::boxStands(CellPos c) const {
-  auto& gm = GameManager::GM.get();
-  if (!gm || !gm->MM || !gm->MM->mh) return false;
-  for (eng::Transform* t : gm->MM->mh->transform().children()) {
-    auto* box = t->gameObject().getComponent<Object_KeyBox>();
-    if (box && !box->clear && !t->gameObject().destroyRequested() && cellOf(t->position()) == c) return true;
-  }
-  return false;
+std::vector<CellPos> Autopilot::closedBoxes() const {
+  std::vector<CellPos> out;
+  for (const eng::Ref<Object_KeyBox>& box : boxes_)
+    if (box && !box->clear && !box->gameObject().destroyRequested())
+      out.push_back(cellOf(box->transform().position()));
+  return out;
 }
 
 // One frame of walking toward the goal cell's centre; true once there.
@@ -280,12 +289,16 @@ void Autopilot::update() {
   }
   const Task task = tasks_.front();
   const auto& stages = map_->stages();
-  if (task.kind != Task::WalkTo && (task.stage < 0 || task.stage >= static_cast<int>(stages.size()))) {
+  if (task.kind != Task::WalkTo && task.kind != Task::ReachGoal &&
+      (task.stage < 0 || task.stage >= static_cast<int>(stages.size()))) {
     fail(eng::cat("the maze has no stage ", task.stage + 1));
     return;
   }
   const eng::Vec3 pos = player->transform().position();
-  auto closedBox = [this](CellPos c) { return boxStands(c); };
+  // The closed boxes, looked up once a frame (paths ask about every cell they visit).
+  const std::vector<CellPos> boxes = closedBoxes();
+  auto boxStands = [&boxes](CellPos c) { return std::find(boxes.begin(), boxes.end(), c) != boxes.end(); };
+  const std::function<bool(CellPos)> closedBox = boxStands;
 
   switch (task.kind) {
     case Task::TakeKey: {
@@ -330,6 +343,23 @@ void Autopilot::update() {
       if (d <= opt_.arriveDistance) return finishTask();
       if (follow(pos, cellOf(task.point), closedBox))
         steer(eng::Vec2{task.point.x - pos.x, task.point.z - pos.z}.normalized());
+      return;
+    }
+    case Task::ReachGoal: {
+      if (gm->MazeGoal) return finishTask();
+      eng::Transform* goal = gm->MM->EndZone ? gm->MM->EndZone->transform().find("Goal") : nullptr;
+      if (!goal) {
+        fail("the maze has no goal");
+        return;
+      }
+      // The end zone lies behind the last exit, off the maze's cells: once on the
+      // exit cell the player walks straight onto the goal.
+      const CellPos exit = stages.back().exit();
+      const eng::Vec3 at = goal->position();
+      if (cellOf(pos).z < exit.z || std::abs(cellOf(pos).x - exit.x) > 0) {
+        if (!follow(pos, exit, closedBox)) return;
+      }
+      steer(eng::Vec2{at.x - pos.x, at.z - pos.z}.normalized());
       return;
     }
   }

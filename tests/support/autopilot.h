@@ -28,6 +28,7 @@
 namespace input {
 class Joystick;
 }
+class Object_KeyBox;
 
 namespace autopilot {
 
@@ -99,6 +100,9 @@ class Autopilot {
   Autopilot& enterStage(int stage);
   // Walk to a point (on a planned path to its cell).
   Autopilot& walkTo(eng::Vec3 point);
+  // Through the last stage's exit (its box must be open) onto the goal of the
+  // end zone behind it; done when the local player has finished the race.
+  Autopilot& reachGoal();
   // Drops every task and lets go of the stick.
   void clear();
 
@@ -111,7 +115,7 @@ class Autopilot {
 
  private:
   struct Task {
-    enum Kind { TakeKey, OpenBox, EnterStage, WalkTo } kind;
+    enum Kind { TakeKey, OpenBox, EnterStage, WalkTo, ReachGoal } kind;
     int stage = 0;
     eng::Vec3 point{};
   };
@@ -123,7 +127,8 @@ class Autopilot {
   void steer(eng::Vec2 axis);
   bool refreshMap();
   input::Joystick* joystick();
-  bool boxStands(CellPos c) const;
+  // The cells of the key boxes that stand closed.
+  std::vector<CellPos> closedBoxes() const;
   bool follow(eng::Vec3 position, CellPos goal, const std::function<bool(CellPos)>& blocked);
 
   eng::World& world_;
@@ -134,6 +139,7 @@ class Autopilot {
   std::string failure_;
   std::string mapCode_;
   std::optional<MazeMap> map_;
+  std::vector<eng::Ref<Object_KeyBox>> boxes_;  // the key boxes of the map's maze
   eng::Ref<eng::Component> stick_;
   eng::Ref<eng::GameObject> target_;  // the key or box being walked to
   std::vector<CellPos> path_;
