@@ -118,9 +118,15 @@ class WholeRace : public ::testing::Test {
       gm().EndSButton();
     });
     ASSERT_TRUE(h.runUntil(
-        [&] { return everyone([&] { return eng::find("PlayerManager")->transform().childCount() == h.size(); }); },
+        [&] {
+          return everyone([&] { return eng::find("PlayerManager")->transform().childCount() == h.size(); });
+        },
         5));
     for (int i = 0; i < h.size(); ++i) {
+      // The maze's fires, spikes and sparks would kill some players on the way
+      // (deaths and respawns are the player tests' and the race room's); these
+      // players carry the game's own invincibility.
+      h.in(i, [] { gm().PlayerTransform->invincibility = true; });
       names.push_back(h.in(i, [] { return gm().PlayerName; }));
       goldBefore.push_back(h.in(i, [] { return gm().getGold(); }));
       expBefore.push_back(h.in(i, totalExp));
@@ -152,7 +158,8 @@ class WholeRace : public ::testing::Test {
           s.ending = false;
           if (s.endOver < 0) s.endOver = h.now();
         }
-        if (gm().MazeGoal && finishedAt[static_cast<size_t>(i)] < 0) finishedAt[static_cast<size_t>(i)] = h.now();
+        if (gm().MazeGoal && finishedAt[static_cast<size_t>(i)] < 0)
+          finishedAt[static_cast<size_t>(i)] = h.now();
       });
     }
   }
@@ -161,7 +168,8 @@ class WholeRace : public ::testing::Test {
   // order (finishes within the network delay could both count as first).
   void queueGoals() {
     for (int i = 0; i < h.size(); ++i) {
-      if (!present(i) || goalQueued[static_cast<size_t>(i)] || !pilots[static_cast<size_t>(i)]->idle()) continue;
+      if (!present(i) || goalQueued[static_cast<size_t>(i)] || !pilots[static_cast<size_t>(i)]->idle())
+        continue;
       int before = -1;
       for (int k = i - 1; k >= 0 && before < 0; --k)
         if (present(k)) before = k;
@@ -183,11 +191,22 @@ class WholeRace : public ::testing::Test {
           for (int i = 0; i < h.size(); ++i)
             if (present(i) && pilots[static_cast<size_t>(i)]->failed()) return true;
           for (int i = 0; i < h.size(); ++i)
-            if (present(i) && (!goalQueued[static_cast<size_t>(i)] || !pilots[static_cast<size_t>(i)]->idle()))
+            if (present(i) &&
+                (!goalQueued[static_cast<size_t>(i)] || !pilots[static_cast<size_t>(i)]->idle()))
               return false;
           return true;
         },
         timeout);
+  }
+
+  // What every autopilot is doing, for failure messages.
+  std::string status() {
+    std::string out;
+    for (int i = 0; i < h.size(); ++i)
+      if (present(i))
+        out += eng::cat("client ", i, ": ", h.in(i, [&] { return pilots[static_cast<size_t>(i)]->status(); }),
+                        goalQueued[static_cast<size_t>(i)] ? "" : " (goal not yet queued)", "\n");
+    return out;
   }
 
   void leave(int i) {
@@ -220,7 +239,8 @@ class WholeRace : public ::testing::Test {
         EXPECT_EQ(stored("MazeFirst", 0), first ? 1 : 0);
         EXPECT_EQ(stored("MazeTime", Object_Tunnel::kNoTime), lastTime)
             << "the best maze time is the time at the last tunnel";
-        EXPECT_GE(gm().getGold() - goldBefore[static_cast<size_t>(i)], minGold) << "stage and maze-clear gold";
+        EXPECT_GE(gm().getGold() - goldBefore[static_cast<size_t>(i)], minGold)
+            << "stage and maze-clear gold";
         EXPECT_GE(totalExp() - expBefore[static_cast<size_t>(i)], minExp) << "stage and maze-clear exp";
       });
     }
@@ -250,16 +270,18 @@ TEST_F(SixteenPlayers, RaceTheWholeMazeThenTheMasterBuildsTheNextOnEveryClient) 
   const double raceStart = h.now();
 
   const bool finished = raceToTheGoal(900);
-  for (int i = 0; i < h.size(); ++i) ASSERT_FALSE(pilots[static_cast<size_t>(i)]->failed()) << pilots[i]->failure();
-  ASSERT_TRUE(finished) << h.in(15, [&] { return pilots[15]->status(); });
+  for (int i = 0; i < h.size(); ++i)
+    ASSERT_FALSE(pilots[static_cast<size_t>(i)]->failed()) << pilots[i]->failure();
+  ASSERT_TRUE(finished) << status();
   const double raceSeconds = h.now() - raceStart;
 
   // Every gate pass of every player was shown on every client.
   for (int i = 0; i < h.size(); ++i)
     for (int p = 0; p < h.size(); ++p)
       for (int g = 1; g < kStages; ++g) {
-        const std::string line =
-            ui::stripMarkup(names[static_cast<size_t>(p)] + h.in(i, [&] { return LangManager::LM->getLang("gate" + std::to_string(g)); }));
+        const std::string line = ui::stripMarkup(names[static_cast<size_t>(p)] + h.in(i, [&] {
+          return LangManager::LM->getLang("gate" + std::to_string(g));
+        }));
         EXPECT_TRUE(seen[static_cast<size_t>(i)].infos.count(line)) << "client " << i << " missed " << line;
       }
 
@@ -274,7 +296,8 @@ TEST_F(SixteenPlayers, RaceTheWholeMazeThenTheMasterBuildsTheNextOnEveryClient) 
         for (int p = 0; p < 16; ++p)
           if (f->TM && f->TM->text == names[static_cast<size_t>(p)]) ranks[static_cast<size_t>(p)] = f->rank;
       }
-      for (int p = 0; p < 16; ++p) EXPECT_EQ(ranks[static_cast<size_t>(p)], p) << "client " << i << ", finisher " << p;
+      for (int p = 0; p < 16; ++p)
+        EXPECT_EQ(ranks[static_cast<size_t>(p)], p) << "client " << i << ", finisher " << p;
     });
   }
   // Every client counts 61 s from the first flag it saw; the master then makes
@@ -355,8 +378,9 @@ TEST_F(MastersLeave, TheRoomKeepsItsFenceAndMazeAndTheNewMasterMakesTheNextMaze)
     }
   });
   ASSERT_TRUE(gone);
-  for (int i = 2; i < h.size(); ++i) ASSERT_FALSE(pilots[static_cast<size_t>(i)]->failed()) << pilots[i]->failure();
-  ASSERT_TRUE(finished);
+  for (int i = 2; i < h.size(); ++i)
+    ASSERT_FALSE(pilots[static_cast<size_t>(i)]->failed()) << pilots[i]->failure();
+  ASSERT_TRUE(finished) << status();
   const int master = h.in(2, [] { return net::isMasterClient(); }) ? 2 : 3;
   ASSERT_TRUE(h.in(master, [] { return net::isMasterClient(); }));
   for (int i = 2; i < h.size(); ++i)
