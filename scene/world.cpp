@@ -47,6 +47,12 @@ GameObject& child(GameObject& parent, const char* name, Vec3 local = {}) {
   return *c;
 }
 
+// Players stand between the floor and the height cap (2.5): at 0.1 after a
+// start, at 1 after a respawn at a gate, higher with a jump. A pickup's trigger
+// reaches a player anywhere in that range.
+constexpr Vec3 kPickupTrigger{0.5f, 2.6f, 0.5f};
+constexpr Vec3 kPickupTriggerCentre{0, 1.2f, 0};
+
 eng::TextMesh* addText(GameObject& o, float size, Color color) {
   auto* t = o.addComponent<eng::TextMesh>();
   t->characterSize = size;
@@ -61,7 +67,7 @@ void buildCoin(GameObject& o, bool pooled) {
   gold->two = pooled;
   addMesh(o, eng::MeshShape::Cylinder, Color::hex(0xffc83d), {0.35f, 0.06f, 0.35f}, {0, 0.4f, 0})
       ->rotation = {90, 0, 0};
-  addTrigger(o, {0.5f, 1, 0.5f}, {0, 0.5f, 0});
+  addTrigger(o, kPickupTrigger, kPickupTriggerCentre);
   auto* sound = o.addComponent<eng::AudioSource>();
   sound->clip = eng::AudioClips::find(kCoinClip);
   gold->AS = sound;
@@ -72,7 +78,7 @@ void buildOrb(GameObject& o, bool maze) {
   o.setTag("Object_Exp");
   auto* orb = o.addComponent<Object_Exp>();
   orb->auto_ = maze;
-  addTrigger(o, {0.5f, 1, 0.5f}, {0, 0.5f, 0});
+  addTrigger(o, kPickupTrigger, kPickupTriggerCentre);
   GameObject& model = child(o, "Model", {0, 0.4f, 0});
   addMesh(model, eng::MeshShape::Sphere, Color::hex(0x7cf2a8, 0.9f), {0.3f, 0.3f, 0.3f});
   auto* bob = model.addComponent<eng::TweenPosition>();
@@ -144,6 +150,11 @@ void registerWorldData() {
         return;
       }
       if (!goal->gameObject().getComponent<Trigger_End>()) goal->gameObject().addComponent<Trigger_End>();
+      // It reaches a player at any height up to the cap, like the pickups.
+      if (auto* box = goal->gameObject().getComponent<eng::BoxCollider>()) {
+        box->size = {1, 3, 1};
+        box->center = {0, 1, 0};
+      }
     });
   } else {
     eng::logError("scene: the end zone is registered after the world objects");

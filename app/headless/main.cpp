@@ -4,12 +4,14 @@
 //
 //   mazerace-headless [--settings <file>] [--data-dir <dir>] [--seconds <s>]
 //                     [--script "<steps>" | --script-file <file>] [--step-timeout <s>]
-//                     [--realtime] [--speed <x>]
+//                     [--realtime] [--speed <x>] [--watch]
 //
 // Without a script it runs --seconds of game time (default 10). With one it
 // runs until the script ends (see app/headless/script.h) and exits with 1 when
 // a step failed. --realtime paces the frames to the wall clock (needed against
 // a real room server), --speed runs that many game seconds per wall second.
+// --watch prints the race as this client shows it: alerts, gate passes,
+// finishes and the rank board (app/headless/watch.h).
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <thread>
 
 #include "app/headless/script.h"
+#include "app/headless/watch.h"
 #include "platform/engine/engine.h"
 #include "platform/settings/settings.h"
 #include "platform/store/prefs.h"
@@ -30,7 +33,7 @@ namespace {
 int usage() {
   std::cerr << "usage: mazerace-headless [--settings <file>] [--data-dir <dir>] [--seconds <s>]\n"
                "                         [--script \"<steps>\" | --script-file <file>] [--step-timeout <s>]\n"
-               "                         [--realtime] [--speed <x>]\n";
+               "                         [--realtime] [--speed <x>] [--watch]\n";
   return 2;
 }
 }  // namespace
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
   if (!settings::init(argc, argv, &settingsError))
     std::cerr << "mazerace-headless: " << settingsError << "\n";
   float seconds = 10.0f, stepTimeout = 60.0f, speed = 1.0f;
-  bool realtime = false, scripted = false;
+  bool realtime = false, scripted = false, watch = false;
   std::string scriptText;
   for (int i = 1; i < argc; ++i) {
     const bool more = i + 1 < argc;
@@ -66,6 +69,8 @@ int main(int argc, char** argv) {
       if (!(speed > 0)) return usage();
     } else if (std::strcmp(argv[i], "--realtime") == 0) {
       realtime = true;
+    } else if (std::strcmp(argv[i], "--watch") == 0) {
+      watch = true;
     } else {
       return usage();
     }
@@ -88,6 +93,8 @@ int main(int argc, char** argv) {
   world.loadSceneNow(0);
   std::unique_ptr<headless::ScriptRunner> script;
   if (scripted) script = std::make_unique<headless::ScriptRunner>(world, std::move(steps), stepTimeout);
+  std::unique_ptr<headless::Watcher> watcher;
+  if (watch) watcher = std::make_unique<headless::Watcher>(world);
 
   const float dt = 1.0f / 60.0f;
   const auto wallStart = std::chrono::steady_clock::now();
@@ -97,6 +104,7 @@ int main(int argc, char** argv) {
     world.frame(dt);
     played += dt;
     if (script) script->update();
+    if (watcher) watcher->update();
     if (realtime) std::this_thread::sleep_until(wallStart + std::chrono::duration<double>(played / speed));
   }
   std::cout << "mazerace-headless: ran " << world.frameCount() << " frames\n";

@@ -1,5 +1,6 @@
 #include "app/headless/script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "match/player/ChatText.h"
 #include "match/player/JoystickConnecter.h"
 #include "match/player/Player_Controller.h"
+#include "match/world/Object_Flag.h"
 #include "platform/net/net.h"
 
 #if MAZE_HEADLESS_AUTOPILOT
@@ -30,10 +32,11 @@ struct Verb {
   Arg arg;
 };
 constexpr Verb kVerbs[] = {
-    {"room", Arg::None},    {"maze", Arg::None},       {"spawn", Arg::None},     {"start", Arg::None},
-    {"key", Arg::Stage},    {"box", Arg::Stage},       {"enter", Arg::Stage},    {"chat", Arg::Text},
-    {"hear", Arg::Text},    {"see-move", Arg::Number}, {"players", Arg::Number}, {"die", Arg::None},
-    {"respawn", Arg::None}, {"wait", Arg::Number},
+    {"room", Arg::None},    {"maze", Arg::None},       {"spawn", Arg::None},      {"start", Arg::None},
+    {"key", Arg::Stage},    {"box", Arg::Stage},       {"enter", Arg::Stage},     {"chat", Arg::Text},
+    {"hear", Arg::Text},    {"see-move", Arg::Number}, {"players", Arg::Number},  {"die", Arg::None},
+    {"respawn", Arg::None}, {"wait", Arg::Number},     {"race", Arg::None},       {"goal", Arg::None},
+    {"flags", Arg::Number}, {"next", Arg::None},       {"invincible", Arg::None},
 };
 
 std::string trim(const std::string& s) {
@@ -68,6 +71,23 @@ std::vector<Player_Controller*> players() {
           pc && !t->gameObject().destroyRequested())
         out.push_back(pc);
   return out;
+}
+
+// The rank flags standing at the goal, by rank.
+std::vector<Object_Flag*> rankFlags() {
+  std::vector<Object_Flag*> out;
+  GameManager* g = gm();
+  if (!g || !g->MM || !g->MM->rankflag) return out;
+  for (eng::Transform* t : g->MM->rankflag->transform().children())
+    if (auto* f = t->gameObject().getComponent<Object_Flag>(); f && !t->gameObject().destroyRequested())
+      out.push_back(f);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Object_Flag* a, const Object_Flag* b) { return a->rank < b->rank; });
+  return out;
+}
+
+std::string flagName(const Object_Flag& f) {
+  return f.TM ? f.TM->text : std::string("?");
 }
 
 JoystickConnecter* bridge() {
@@ -140,8 +160,21 @@ struct ScriptRunner::Impl {
   size_t index = 0;
   bool begun = false;
   double began = 0;
+  std::string mazeAtBegin;  // `next`: the maze standing when the step began
+  bool respawning = false;  // `race`, `goal`: the player died; a free start follows
+  bool invincible = false;  // every local player of this client is made invincible
 #if MAZE_HEADLESS_AUTOPILOT
   std::unique_ptr<autopilot::Autopilot> pilot;
+
+  // The walk of `race` (and of `goal`) from the stage the player stands in:
+  // the stage after the last gate passed.
+  void plan(bool toGoal) {
+    if (!pilot) pilot = std::make_unique<autopilot::Autopilot>(world);
+    pilot->clear();
+    GameManager* g = gm();
+    pilot->throughStages(g ? g->gate + 1 : 0);
+    if (toGoal) pilot->reachGoal();
+  }
 #endif
 
   Impl(eng::World& w, std::vector<Step> s, float t) : world(w), steps(std::move(s)), timeout(t) {}
@@ -169,6 +202,21 @@ struct ScriptRunner::Impl {
       JoystickConnecter* b = bridge();
       if (!b || !b->PC) return "no player to die";
       b->Dead();
+    } else if (s.verb == "next") {
+      mazeAtBegin = g && g->MM ? g->MM->mapcode : "";
+    } else if (s.verb == "race" || s.verb == "goal") {
+#if MAZE_HEADLESS_AUTOPILOT
+      respawning = false;
+      if (s.verb == "goal") {
+        if (!pilot) pilot = std::make_unique<autopilot::Autopilot>(world);
+        pilot->clear();
+        pilot->reachGoal();
+      } else {
+        plan(false);
+      }
+#else
+      return "this build has no autopilot";
+#endif
     } else if (s.verb == "key" || s.verb == "box" || s.verb == "enter") {
 #if MAZE_HEADLESS_AUTOPILOT
       if (!pilot) pilot = std::make_unique<autopilot::Autopilot>(world);
@@ -226,6 +274,62 @@ struct ScriptRunner::Impl {
       return false;
 #endif
     }
+    if (s.verb == "race" || s.verb == "goal") {
+#if MAZE_HEADLESS_AUTOPILOT
+      const bool toGoal = s.verb == "goal";
+      if (!me) {
+        // Dead and gone: back in at the last gate as soon as the menu is there.
+        if (g && ViewManager::VM && ViewManager::VM->Menu && ViewManager::VM->Menu->activeSelf() && g->CM) {
+          say(eng::cat("died; starting again after gate ", g->gate + 1));
+          g->CM->CharSelect(g->CM->GetCharSlot(1));
+          g->EndSButton();
+          respawning = true;
+        }
+        return false;
+      }
+      if (respawning && me->started()) {
+        respawning = false;
+        plan(toGoal);
+      }
+      if (pilot->failed()) {
+        why = pilot->failure();
+        return false;
+      }
+      if (!pilot->idle()) return false;
+      if (toGoal) {
+        if (!g->MazeGoal) return false;
+        int rank = -1;
+        for (Object_Flag* f : rankFlags())
+          if (f->id == net::localActor()) rank = f->rank;
+        if (rank < 0) return false;  // the own flag comes up in the next frame
+        line = eng::cat("finished ", me->PlayerName, " rank ", rank + 1, " (",
+                        rank == 0 ? "Map/Flag" : "Map/Flag2", ") play time ", static_cast<int>(me->Playtime));
+      } else {
+        line = eng::cat("through stage 8 at ", me->transform().position(), " play time ",
+                        static_cast<int>(me->Playtime));
+      }
+      return true;
+#else
+      return false;
+#endif
+    }
+    if (s.verb == "flags") {
+      const std::vector<Object_Flag*> fs = rankFlags();
+      if (fs.size() < static_cast<size_t>(std::atoi(s.arg.c_str()))) return false;
+      line = "flags";
+      for (const Object_Flag* f : fs) line += eng::cat(" ", f->rank + 1, ". ", flagName(*f));
+      return true;
+    }
+    if (s.verb == "next") {
+      if (!mazeBuilt() || g->MM->mapcode == mazeAtBegin) return false;
+      line = "next maze " + fingerprint(g->MM->mapcode);
+      return true;
+    }
+    if (s.verb == "invincible") {
+      invincible = true;
+      line = "invincible";
+      return true;
+    }
     if (s.verb == "chat") {
       line = "said " + s.arg;
       return true;
@@ -282,6 +386,8 @@ ScriptRunner::~ScriptRunner() = default;
 bool ScriptRunner::update() {
   if (finished_) return false;
   Impl& m = *impl_;
+  if (m.invincible)
+    if (GameManager* g = gm(); g && g->PlayerTransform) g->PlayerTransform->invincibility = true;
   const Step& s = m.steps[m.index];
   std::string why;
   if (!m.begun) {

@@ -20,6 +20,16 @@
 //   die             die through the scene control; wait for the menu
 //   respawn         press the paid respawn; wait for the player
 //   wait S          let S seconds pass
+//   race            take every key, open every box and pass every tunnel, from
+//                   the stage the player stands in through the last box; after a
+//                   death it starts again (free start at the last gate) and goes on
+//                                                              (autopilot)
+//   goal            walk onto the goal (after `race`); prints the finish and rank
+//                                                              (autopilot)
+//   flags N         wait until N rank flags stand at the goal; prints them by rank
+//   next            wait until the race's end wait is over and the next maze is built
+//   invincible      the local player (and every later one of this client) carries
+//                   the game's invincibility: runs that must not end in a death
 #pragma once
 
 #include <memory>

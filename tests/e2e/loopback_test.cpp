@@ -91,4 +91,72 @@ TEST(Loopback, ClientProgramsRaceOnTheRealServer) {
   EXPECT_TRUE(server.stop()) << "the server stops cleanly";
 }
 
+// A whole race of three client programs on the real server: through every
+// tunnel to the goal one after the other, the end wait, the next maze.
+TEST(Loopback, ClientProgramsRaceTheWholeMazeOnTheRealServer) {
+  harness::ServerProcess server;
+  ASSERT_TRUE(server.started());
+  Scratch dir;
+  const fs::path settings = dir.root / "client.json";
+  std::ofstream(settings) << clientSettings(server.address());
+
+  // Ten game seconds to a wall second. The players reach the goal in turn, each
+  // once it has seen the flags of those before it; none of them dies on the way.
+  auto client = [&](const char* name, const std::string& toGoal, bool watch) {
+    std::vector<std::string> args{
+        "--settings",
+        settings.string(),
+        "--data-dir",
+        (dir.root / name).string(),
+        "--realtime",
+        "--speed",
+        "10",
+        "--step-timeout",
+        "600",
+        "--script",
+        "room; maze; spawn; invincible; start; race; " + toGoal + "; flags 3; next; wait 3"};
+    if (watch) args.push_back("--watch");
+    return std::make_unique<harness::HeadlessProcess>(args);
+  };
+  auto first = client("first", "goal", true);
+  ASSERT_TRUE(printed(*first, "room ", 15)) << first->transcript();
+  auto second = client("second", "flags 1; goal", false);
+  auto third = client("third", "flags 2; goal", false);
+
+  EXPECT_EQ(first->wait(120), 0) << first->transcript();
+  EXPECT_EQ(second->wait(30), 0) << second->transcript();
+  EXPECT_EQ(third->wait(30), 0) << third->transcript();
+
+  std::vector<harness::HeadlessProcess*> all{first.get(), second.get(), third.get()};
+  std::vector<std::string> names;
+  for (auto* p : all) names.push_back(p->line("spawned ").substr(8));
+  const std::string maze = first->line("maze ");
+  const std::string next = first->line("next maze ");
+  ASSERT_FALSE(next.empty()) << first->transcript();
+  for (size_t i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(all[i]->line("maze "), maze) << "one maze";
+    EXPECT_FALSE(all[i]->line("through stage 8").empty());
+    EXPECT_FALSE(all[i]
+                     ->line("finished " + names[i] + " rank " + std::to_string(i + 1) +
+                            (i == 0 ? " (Map/Flag)" : " (Map/Flag2)"))
+                     .empty())
+        << all[i]->transcript();
+    EXPECT_FALSE(all[i]->line("flags 1. " + names[0] + " 2. " + names[1] + " 3. " + names[2]).empty())
+        << "the three flags by rank";
+    EXPECT_EQ(all[i]->line("next maze "), next) << "the master's next maze on every client";
+  }
+  EXPECT_NE(next.substr(5), maze) << "a new maze";
+  // The first client's view of the race: every gate pass of every player, the
+  // finish and the end-of-race reminder.
+  for (const std::string& n : names)
+    for (const char* gate : {"first", "second", "third", "fourth", "fifth", "sixth", "seventh"})
+      EXPECT_FALSE(first->line(std::string("info: ") + n + " has passed the " + gate + " stage").empty())
+          << n << ", gate " << gate;
+  EXPECT_FALSE(first->line("alert: " + names[0] + " has passed through the maze").empty());
+  EXPECT_FALSE(first->line("notice: " + names[0] + " has cleared the maze").empty());
+  EXPECT_FALSE(first->line("rank board:").empty());
+  EXPECT_TRUE(server.stop()) << "the server stops cleanly";
+}
+
 }  // namespace

@@ -140,6 +140,14 @@ Autopilot& Autopilot::walkTo(eng::Vec3 point) {
   push({Task::WalkTo, 0, point});
   return *this;
 }
+Autopilot& Autopilot::throughStages(int from) {
+  for (int s = std::max(from, 0); s < maze::kMaxMapStages; ++s) {
+    takeKey(s).openBox(s);
+    if (s + 1 < maze::kMaxMapStages) enterStage(s + 1);
+  }
+  return *this;
+}
+
 Autopilot& Autopilot::reachGoal() {
   push({Task::ReachGoal, -1, {}});
   return *this;
@@ -302,7 +310,7 @@ void Autopilot::update() {
 
   switch (task.kind) {
     case Task::TakeKey: {
-      if (gm->Key) return finishTask();
+      if (gm->Key || !boxStands(stages[task.stage].exit())) return finishTask();
       auto* key = target_ ? target_->getComponent<Object_Key>() : nullptr;
       if (!key || key->getKey) {
         // The nearest key lying in the stage, by path length.

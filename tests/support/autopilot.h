@@ -92,7 +92,7 @@ class Autopilot {
   Autopilot& operator=(const Autopilot&) = delete;
 
   // Walk to the nearest key lying in stage n (0 = the first) and take it; done
-  // when the local player holds a key.
+  // when the local player holds a key, or at once when stage n's box is open.
   Autopilot& takeKey(int stage);
   // Walk into stage n's key box; done when it opened.
   Autopilot& openBox(int stage);
@@ -103,6 +103,9 @@ class Autopilot {
   // Through the last stage's exit (its box must be open) onto the goal of the
   // end zone behind it; done when the local player has finished the race.
   Autopilot& reachGoal();
+  // The whole race from stage n on: every key, box and tunnel through the last
+  // stage's box (not the goal).
+  Autopilot& throughStages(int from);
   // Drops every task and lets go of the stick.
   void clear();
 

@@ -103,6 +103,14 @@ TEST_F(GoalTest, TheFirstFinisherPlantsTheFirstFlagAndCountsTheFinish) {
   EXPECT_EQ(worldtest::allOf<Object_StageBox>().size(), 1u);
 }
 
+TEST_F(GoalTest, APlayerRespawnedAtAGateHeightReachesTheGoal) {
+  me->transform().setPosition({kGoal.x, 1, kGoal.z - 2});
+  step();
+  me->transform().setPosition({kGoal.x, 1, kGoal.z});
+  step(2);
+  EXPECT_TRUE(gm->MazeGoal);
+}
+
 TEST_F(GoalTest, TheFirstFlagRemindsThirtyOneTimesOverAMinute) {
   reach();
   Object_Flag* f = flags().at(0);

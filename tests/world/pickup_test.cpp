@@ -35,6 +35,24 @@ TEST_F(OfflineWorld, ATouchedCoinPaysItsTakerFliesAndGoes) {
   EXPECT_FALSE(coin) << "a maze coin goes after its 0.5 s flight";
 }
 
+TEST_F(OfflineWorld, PickupsReachAPlayerAtAnyHeightTheGamePlacesItAt) {
+  // 0.1 after a start, 1 after a respawn at a gate, 2.49 at the height cap.
+  for (float y : {0.1f, 1.0f, 2.49f}) {
+    moveTo({5, 0, 5});
+    step();
+    const int gold = gm->getGold();
+    eng::Ref<eng::GameObject> coin = eng::instantiate("Map/Gold", {9, 0, 9}, eng::Quat{});
+    auto* orb = eng::instantiate("Map/Exp2", {9, 0, 9}, eng::Quat{})->getComponent<Object_Exp>();
+    orb->setting(3);
+    step();
+    moveTo({9, y, 9});
+    step(2);
+    EXPECT_EQ(gm->getGold(), gold + 1) << "height " << y;
+    EXPECT_TRUE(orb->get) << "height " << y;
+    runSeconds(1.5f);
+  }
+}
+
 TEST_F(OfflineWorld, DoubleGoldDoublesMazeCoinsButNotRewardCoins) {
   me->DoubleGold = true;
   moveTo({5, 0, 5});
