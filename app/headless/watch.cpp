@@ -20,7 +20,8 @@ void show(const eng::Ref<UI_AlertText>& label, const char* what, std::string& la
     if (c == '\n') c = ' ';
   if (text == last) return;
   last = text;
-  if (text.find_first_not_of(' ') != std::string::npos) std::cout << what << ":" << (text[0] == ' ' ? "" : " ") << text << std::endl;
+  if (text.find_first_not_of(' ') != std::string::npos)
+    std::cout << what << ":" << (text[0] == ' ' ? "" : " ") << text << std::endl;
 }
 
 }  // namespace

@@ -298,6 +298,11 @@ TEST_F(SixteenPlayers, RaceTheWholeMazeThenTheMasterBuildsTheNextOnEveryClient) 
       }
       for (int p = 0; p < 16; ++p)
         EXPECT_EQ(ranks[static_cast<size_t>(p)], p) << "client " << i << ", finisher " << p;
+      // "Map/Flag" turns into a plain local object away from its owner's client;
+      // every "Map/Flag2" keeps its network view.
+      for (Object_Flag* f : fs)
+        EXPECT_EQ(f->gameObject().getComponent<net::NetworkView>() != nullptr, f->rank > 0 || i == 0)
+            << "client " << i << ", rank " << f->rank;
     });
   }
   // Every client counts 61 s from the first flag it saw; the master then makes
