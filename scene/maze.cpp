@@ -126,7 +126,11 @@ void registerMazeData() {
     o.setTag("Object_Tunnel");
     o.addComponent<Object_Tunnel>();
     addBox(o, {0.9f, 2, 0.6f}, {0.5f, 1.5f, 0}, true);
-    addMesh(o, eng::MeshShape::Cube, Color::hex(0x6b5a45), {1, 0.1f, 1}, {0.5f, 0.5f, 0});
+    // The gap cell's floor, level with the stages' floors: a player passing the
+    // tunnel, or respawning at its gate point, stands on it.
+    GameObject& floor = child(o, "Floor", {0.5f, 0.5f, 0});
+    addMesh(floor, eng::MeshShape::Cube, Color::hex(0x6b5a45), {1, 0.1f, 1});
+    addBox(floor, {1, 0.1f, 1});
     GameObject& left = child(o, "WallL", {-0.5f, 1, 0});
     left.setTag("Block_Tunnel");
     addMesh(left, eng::MeshShape::Cube, Color::hex(0x6b5a45));
@@ -188,7 +192,45 @@ void registerMazeData() {
   });
 }
 
+namespace {
+
+// The start pad in front of the first stage's entrance, where a race's players
+// start (the free start's area, x 0.7 to 4.3 and z -5.3 to -0.7, and the start
+// point (2.5, -3.5)). Its top is level with the stages' floors; the first
+// stage's front wall closes its front but for the entrance, low walls like the
+// maze's close the other three sides. It belongs to no maze: resets leave it.
+constexpr float kPadLeft = -0.5f, kPadRight = 5.5f;   // x
+constexpr float kPadBack = -5.5f, kPadFront = -0.5f;  // z
+constexpr float kFloorY = -0.5f, kFloorThickness = 0.1f;
+
+void buildStartPad(eng::World& world) {
+  GameObject* pad = world.createObject("StartPad");
+  const float width = kPadRight - kPadLeft, depth = kPadFront - kPadBack;
+  GameObject& floor = child(*pad, "Floor", {(kPadLeft + kPadRight) / 2, kFloorY, (kPadBack + kPadFront) / 2});
+  auto* mesh = addMesh(floor, eng::MeshShape::Cube, Color::white(), {width, kFloorThickness, depth});
+  mesh->material = eng::Materials::find("Material/Land 1");
+  mesh->textureScale = {width, depth};
+  addBox(floor, {width, kFloorThickness, depth});
+  struct Wall {
+    Vec3 at, size;
+  };
+  const Wall walls[3] = {{{kPadLeft - 0.5f, 0, (kPadBack + kPadFront) / 2}, {1, 1, depth}},
+                         {{kPadRight + 0.5f, 0, (kPadBack + kPadFront) / 2}, {1, 1, depth}},
+                         {{(kPadLeft + kPadRight) / 2, 0, kPadBack - 0.5f}, {width + 2, 1, 1}}};
+  for (const Wall& w : walls) {
+    GameObject& wall = child(*pad, "Wall", w.at);
+    wall.setTag("Block_StartPad");
+    addMesh(wall, eng::MeshShape::Cube, Color::hex(0x8a8f98), w.size);
+    addBox(wall, w.size);
+    wall.setStatic(true);
+  }
+  floor.setStatic(true);
+}
+
+}  // namespace
+
 void buildMazeObjects(eng::World& world) {
+  buildStartPad(world);
   GameObject* root = world.createObject("MazeManager");
   auto* mm = root->addComponent<MazeManager>();
   mm->Block_Normal = eng::Templates::find("Map/Block_Normal");

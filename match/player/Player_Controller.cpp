@@ -83,6 +83,7 @@ void pushUp(eng::GameObject& obj) {
 
 void Player_Controller::onStart() {
   if (!pv) pv = getComponent<net::NetworkView>();
+  if (!cc) cc = getComponent<eng::CharacterController>();
 
   // 1. Every player object stands under the scene's player holder.
   if (eng::GameObject* holder = eng::find("PlayerManager"))
@@ -266,9 +267,12 @@ eng::Routine Player_Controller::PlayerLoop() {
           net::destroy(&gameObject());
           co_return;
         }
-      } else if (!(gm() && gm()->MazeGoal)) {
-        Playtime += dt;
-        if (GTL) GTL->setText(std::to_string(static_cast<int>(Playtime)));
+      } else {
+        Fall(dt);
+        if (!(gm() && gm()->MazeGoal)) {
+          Playtime += dt;
+          if (GTL) GTL->setText(std::to_string(static_cast<int>(Playtime)));
+        }
       }
       eng::Vec3 p = transform().position();
       if (p.y < kFallLimit) {
@@ -279,6 +283,28 @@ eng::Routine Player_Controller::PlayerLoop() {
     }
     co_await eng::nextFixedStep();
   }
+}
+
+void Player_Controller::Fall(float dt) {
+  if (heightHeld_) {
+    heightHeld_ = false;
+    fall_speed = 0;
+    return;
+  }
+  fall_speed += kGravity * dt;
+  const eng::Vec3 delta{0, -fall_speed * dt, 0};
+  if (cc) {
+    // Landing on a floor, a wall top or another solid ends the fall.
+    cc->move(delta);
+    if (cc->isGrounded()) fall_speed = 0;
+  } else {
+    transform().translate(delta, eng::Space::World);
+  }
+}
+
+void Player_Controller::HoldHeight() {
+  heightHeld_ = true;
+  fall_speed = 0;
 }
 
 void Player_Controller::SendScale() {
@@ -372,6 +398,7 @@ void Player_Controller::CallDeathAd() {
 void Player_Controller::PlayerStartPointWarp() {
   useKey();
   transform().setPosition(kStartPoint);
+  fall_speed = 0;
   DeletePlayerSkill();
   Playtime = 0;
 }

@@ -4,9 +4,9 @@
 //
 // Every copy builds its model, grade badge, rating badge and name label from the
 // spawn data; only the owner's copy applies the record's stats, takes the
-// camera and the joystick, counts its play time, takes damage and dies. The
-// other copies follow the owner through the position stream (Player_Position)
-// and the scale report.
+// camera and the joystick, falls with gravity, counts its play time, takes
+// damage and dies. The other copies follow the owner through the position
+// stream (Player_Position) and the scale report.
 //
 // Spawn data, remote-call arguments and stream values come from other clients:
 // the start reads the spawn data with checks (a missing item, a record that does
@@ -63,8 +63,11 @@ class Player_Controller : public eng::Component {
   float recivesc = 1.5f;
   float sendsc = 1.5f;
   eng::Vec3 bombvector{};
+  // Owner: the speed of the fall, units per second downward; 0 while standing.
+  float fall_speed = 0;
 
   // ---- fixed numbers ----
+  static constexpr float kGravity = 9.81f;  // units per second squared
   static constexpr float kFallLimit = -10.0f;
   static constexpr float kHeightCeiling = 2.5f;
   static constexpr float kHeightCapped = 2.49f;
@@ -105,6 +108,10 @@ class Player_Controller : public eng::Component {
   void PlayerStartPointWarp();
   void DeletePlayerSkill();
   void HPRegen(int ignored);
+  // A skill that sets the height itself (the flight) calls this in each step
+  // it does: the fall leaves the player at that height for one step and starts
+  // over afterwards.
+  void HoldHeight();
 
   // ---- remote-call targets ----
   void Chat(const std::string& text);
@@ -141,6 +148,10 @@ class Player_Controller : public eng::Component {
   bool FromOwner(const char* call) const;
   void SendHitReport(net::NetworkView* v);
   void TakeDamage(int n);
+  // One fixed step of the owner's fall (alive only).
+  void Fall(float dt);
   void ApplyOwnerStats(const character& ch);
   void ShowNameLevel();
+
+  bool heightHeld_ = false;
 };

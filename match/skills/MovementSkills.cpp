@@ -92,6 +92,7 @@ eng::Routine Skill_Fly::EffectLoop() {
       // Set directly: the joystick still moves the player in x and z.
       const eng::Vec3 p = PC->transform().position();
       PC->transform().setPosition({p.x, f, p.z});
+      PC->HoldHeight();  // the fall waits while the flight sets the height
     } else {
       fly = 0;
       s = false;

@@ -9,6 +9,8 @@ using playertest::OfflineGame;
 
 class PlayerLoop : public OfflineGame {
  protected:
+  // A place on the start pad, in front of the maze entrance.
+  static constexpr eng::Vec3 kOnThePad{1, 0, -2};
   Player_Controller* spawnAt(eng::Vec3 p, int hp = 2) {
     Player_Controller* pc = spawn(makeCharacter({hp}));
     if (pc) pc->transform().setPosition(p);
@@ -69,6 +71,64 @@ TEST_F(PlayerLoop, AFallBelowTheLimitRemovesThePlayerWithoutSoundOrAd) {
   EXPECT_FALSE(ref);
   EXPECT_FALSE(gm->isInvoking("ShowInterstitial"));
   EXPECT_TRUE(menuShown());
+}
+
+// The start pad is part of the main scene: it stands before any maze does.
+TEST_F(PlayerLoop, APlayerAtTheStartPointComesToRestOnTheStartPadAndStandsStill) {
+  Player_Controller* pc = spawnAt(kOnThePad);
+  ASSERT_NE(pc, nullptr);
+  pc->PlayerStartPointWarp();
+  runSeconds(0.5f);
+  const eng::Vec3 rest = pc->transform().position();
+  EXPECT_EQ(rest.x, Player_Controller::kStartPoint.x);
+  EXPECT_EQ(rest.z, Player_Controller::kStartPoint.z);
+  EXPECT_LT(rest.y, 0) << "down from the start point's height onto the floor";
+  EXPECT_GT(rest.y, -0.45f);
+  runSeconds(3);
+  EXPECT_EQ(pc->transform().position(), rest);
+  EXPECT_EQ(pc->fall_speed, 0);
+  EXPECT_TRUE(pc->Alive);
+}
+
+// With no maze built the pad's front edge is the edge of the world.
+TEST_F(PlayerLoop, WalkingOffTheEdgeOfTheWorldFallsBelowTheLimitAndTakesTheFallPath) {
+  Player_Controller* pc = spawnAt({2.5f, 0, -1});
+  ASSERT_NE(pc, nullptr);
+  eng::Ref<Player_Controller> ref(pc);
+  runSeconds(0.5f);
+  const float floor = pc->transform().position().y;
+  float walked = 0, fell = 0;
+  while (pc->Alive && walked + fell < 10) {
+    pc->Control(0, 1);
+    step();
+    (pc->transform().position().y < floor - 1e-3f ? fell : walked) += playertest::kStep;
+  }
+  EXPECT_FALSE(pc->Alive);
+  EXPECT_LT(walked, 0.5f) << "a few steps to the edge";
+  // From the floor to the fall limit takes sqrt(2 h / g), about 1.4 s, in free fall.
+  EXPECT_GT(fell, 1.3f);
+  EXPECT_LT(fell, 2.0f);
+  EXPECT_LT(pc->transform().position().y, Player_Controller::kFallLimit);
+  EXPECT_TRUE(pc->ani->getBool("Alive")) << "no death animation for a fall";
+  runSeconds(4.3f);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(gm->isInvoking("ShowInterstitial"));
+  EXPECT_TRUE(menuShown());
+}
+
+TEST_F(PlayerLoop, AFallGainsSpeedByGravityAndADeadPlayerNoLongerFalls) {
+  Player_Controller* pc = spawnAt(kOnThePad);
+  ASSERT_NE(pc, nullptr);
+  runSeconds(0.5f);
+  EXPECT_EQ(pc->fall_speed, 0) << "standing";
+  pc->transform().setPosition({2.5f, 0, 10});  // over nothing
+  runSeconds(1);
+  EXPECT_NEAR(pc->fall_speed, Player_Controller::kGravity, 0.05f);
+  EXPECT_NEAR(pc->transform().position().y, -0.5f * Player_Controller::kGravity, 0.15f) << "g t^2 / 2";
+  pc->Dead();
+  const eng::Vec3 at = pc->transform().position();
+  runSeconds(1);
+  EXPECT_EQ(pc->transform().position(), at);
 }
 
 TEST_F(PlayerLoop, AReusableKeyStaysInTheMazeWhereThePlayerDied) {
@@ -133,7 +193,7 @@ TEST_F(PlayerLoop, MovementFollowsTheStickAndPoisonSwapsTheAxes) {
 }
 
 TEST_F(PlayerLoop, PlayTimeCountsUntilTheGoalAndTheHeightIsCapped) {
-  Player_Controller* pc = spawnAt({1, 0, 1});
+  Player_Controller* pc = spawnAt(kOnThePad);
   ASSERT_NE(pc, nullptr);
   runSeconds(1.5f);
   EXPECT_NEAR(pc->Playtime, 1.5f, 0.05f);
@@ -143,12 +203,13 @@ TEST_F(PlayerLoop, PlayTimeCountsUntilTheGoalAndTheHeightIsCapped) {
   runSeconds(1);
   EXPECT_EQ(pc->Playtime, t);
 
-  pc->transform().setPosition({1, 3, 1});
+  pc->transform().setPosition({1, 3, -2});
   step();
   EXPECT_FLOAT_EQ(pc->transform().position().y, 2.49f);
-  pc->transform().setPosition({1, 2.5f, 1});
+  runSeconds(1);  // back on the floor
+  pc->transform().setPosition({1, 2.5f, -2});
   step();
-  EXPECT_FLOAT_EQ(pc->transform().position().y, 2.5f) << "only above 2.5";
+  EXPECT_GT(pc->transform().position().y, 2.49f) << "only above 2.5: at 2.5 it just falls";
 }
 
 TEST_F(PlayerLoop, DamageHitsPointsUnlessInvincible) {

@@ -87,6 +87,9 @@ TEST_F(PlayerSpawning, NoHandlerStartsWithoutASelectedCharacter) {
 }
 
 TEST_F(PlayerSpawning, StartPositionsFollowTheHandlerAndTheLastGate) {
+  // How far a falling player gets in its first two steps.
+  constexpr float kFirstSteps =
+      3 * Player_Controller::kGravity * playertest::kStep * playertest::kStep + 1e-4f;
   const auto& gp = gm->MM->GatePoint;
   gm->addGold(100);
   gm->MM->waypointtime = 42.5f;
@@ -116,15 +119,19 @@ TEST_F(PlayerSpawning, StartPositionsFollowTheHandlerAndTheLastGate) {
     press(c.handler);
     Player_Controller* pc = made();
     ASSERT_NE(pc, nullptr);
+    // The player has fallen for its first steps since it was placed.
     const eng::Vec3 p = pc->transform().position();
+    const float y = c.at.y < 0 ? 0.1f : c.at.y;
+    EXPECT_LE(p.y, y);
+    EXPECT_GT(p.y, y - kFirstSteps);
     if (c.at.y < 0) {
       EXPECT_GE(p.x, 0.7f);
       EXPECT_LE(p.x, 4.3f);
-      EXPECT_FLOAT_EQ(p.y, 0.1f);
       EXPECT_GE(p.z, -5.3f);
       EXPECT_LE(p.z, -0.7f);
     } else {
-      EXPECT_EQ(p, c.at);
+      EXPECT_EQ(p.x, c.at.x);
+      EXPECT_EQ(p.z, c.at.z);
     }
     EXPECT_EQ(pc->transform().rotation(), eng::Quat{});
     EXPECT_NEAR(pc->Playtime, c.playtime, 0.05f) << "only the respawn carries the play time of the last gate";

@@ -27,7 +27,7 @@ TEST_F(PlayerView, CameraStandsAboveAndBehindTheTargetAtAnAbsoluteHeight) {
   EXPECT_NEAR(cameraAt().x, 10, 1e-5f);
   EXPECT_NEAR(cameraAt().y, 4.5f, 1e-5f);
   EXPECT_NEAR(cameraAt().z, 17.975f, 1e-4f);
-  EXPECT_EQ(listener().transform().position(), (eng::Vec3{10, 0, 20}));
+  EXPECT_EQ(listener().transform().position(), pc->transform().position()) << "the listener at the player";
 
   camera().vogan2 = 1.5f;
   pc->transform().setPosition({10, 2, 20});

@@ -20,13 +20,15 @@
 #include "platform/store/prefs.h"
 #include "platform/store/secure_codec.h"
 #include "scene/scene.h"
+#include "tests/support/floor.h"
 
 namespace racetest {
 
 inline constexpr float kStep = 0.02f;
 
 // The objects of one client. The alert labels have no text widget, so what is
-// queued on them stays in their queue for the test to read.
+// queued on them stays in their queue for the test to read. A floor at height 0
+// holds the players where the tests put them.
 struct Scene {
   GameManager* gm = nullptr;
   ViewManager* views = nullptr;
@@ -44,6 +46,7 @@ inline Scene buildScene(eng::World& w) {
   s.views->AlertText2 = s.alert2;
   s.gm = w.createObject("GameManager")->addComponent<GameManager>();
   s.gm->PM = w.createObject("PlayerManager");
+  testfloor::make(w);
   return s;
 }
 

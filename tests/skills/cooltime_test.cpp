@@ -114,6 +114,7 @@ TEST_F(Cooldown, StageDelayFollowsThePlayersStageInEveryStep) {
   ASSERT_TRUE(gm->MM);
   for (int k = 0; k < 7; ++k) gm->MM->GatePoint[k] = {0, 0, 10.0f * (k + 1)};
   makeButton({.cooltimemax = 5, .StageDelay = true});
+  testfloor::make(world);  // the player stands in every stage the test puts it in
 
   // In stage 8 the five seconds take 5 / 0.3.
   pc->transform().setPosition({3, 0, 75});

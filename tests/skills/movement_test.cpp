@@ -1,4 +1,5 @@
 // The movement skills' timelines: jump, dash, fly, charge and the timed speed-up.
+#include <algorithm>
 #include <vector>
 
 #include "match/skills/MovementSkills.h"
@@ -16,19 +17,27 @@ class Movement : public OfflineGame {
     return active()[0];
   }
   eng::Vec3 at() const { return pc->transform().position(); }
+  // Lets the player come down onto what it stands on; its height there.
+  float land() {
+    runSeconds(0.5f);
+    return at().y;
+  }
+  // The top of a maze wall block.
+  static constexpr float kWallTop = 0.5f;
 
   Player_Controller* pc = nullptr;
 };
 
-TEST_F(Movement, JumpRisesForPointSixSecondsAndStopsRising) {
+TEST_F(Movement, JumpRisesForPointSixSecondsOverTheWallsAndLandsBackOnTheFloor) {
   eng::GameObject* b = withSkill(1);
   ASSERT_NE(b, nullptr);
   auto* jump = b->getComponent<Skill_Jump>();
-  pc->transform().setPosition({2, -1.5f, -3});
+  const float floor = land();
+  EXPECT_NEAR(floor, testfloor::kMazeFloor, 0.02f) << "it stands on the start pad";
   const unsigned sounds = skillSounds();
 
   ASSERT_TRUE(tap(*b));
-  EXPECT_NEAR(at().y, -1.4f, 1e-4f) << "the first rise comes with the press";
+  EXPECT_NEAR(at().y, floor + 0.1f, 1e-4f) << "the first rise comes with the press";
   EXPECT_TRUE(pc->ani->getBool("Jump"));
   EXPECT_TRUE(b->getComponent<Skill_Cooltime>()->Cool);
   EXPECT_EQ(skillSounds(), sounds + 2) << "the press and the use";
@@ -39,41 +48,54 @@ TEST_F(Movement, JumpRisesForPointSixSecondsAndStopsRising) {
   EXPECT_EQ(skillSounds(), sounds + 3);
   EXPECT_EQ(jump->jumptime, left);
 
-  int rises = 1;
-  float last = at().y;
-  for (int i = 0; i < 60; ++i) {
-    step();
-    if (at().y > last + 0.05f) ++rises;
-    last = at().y;
+  // 0.1 a step for 0.6 s, against the fall, which grows meanwhile.
+  int runs = 1;
+  float peak = at().y;
+  while (jump->s && runs < 100) {
+    step(), ++runs;
+    peak = std::max(peak, at().y);
   }
-  EXPECT_GE(rises, 29);
-  EXPECT_LE(rises, 31);
-  EXPECT_NEAR(at().y, -1.5f + 0.1f * rises, 1e-3f);
-  EXPECT_FALSE(jump->s);
+  EXPECT_GE(runs, 30);
+  EXPECT_LE(runs, 32);
   EXPECT_FALSE(pc->ani->getBool("Jump"));
+  EXPECT_GT(peak, kWallTop) << "high enough to clear a maze wall";
+  EXPECT_LT(peak, Player_Controller::kHeightCeiling);
+
+  // Down again within a second of the end of the rise, and standing.
+  int falling = 0;
+  while (at().y > floor + 1e-3f && falling < 100) step(), ++falling;
+  EXPECT_LT(falling * kStep, 1.0f);
+  EXPECT_NEAR(at().y, floor, 1e-3f);
   runSeconds(1);
-  EXPECT_NEAR(at().y, -1.5f + 0.1f * rises, 1e-3f) << "the skill never moves the player down";
+  EXPECT_NEAR(at().y, floor, 1e-3f);
+  EXPECT_EQ(pc->fall_speed, 0);
 }
 
 TEST_F(Movement, JumpIsCutAtThePlayersHeightLimit) {
   eng::GameObject* b = withSkill(1);
   ASSERT_NE(b, nullptr);
-  pc->transform().setPosition({2, 0, -3});
+  const float floor = land();
+  pc->transform().setPosition({2, 2, -3});  // over the start pad
   ASSERT_TRUE(tap(*b));
   float highest = 0;
   for (int i = 0; i < 50; ++i) {
     step();
     highest = std::max(highest, at().y);
   }
-  // The player's own step puts it back under the limit; a rise can show for
-  // one step before that.
+  // Unbounded, a jump from 2 would rise above 3. The player's own step puts it
+  // back under the limit; a rise can show for one step before that.
+  EXPECT_GT(highest, 2.5f);
   EXPECT_LE(highest, 2.5f + 0.1f + 1e-4f);
-  EXPECT_FLOAT_EQ(at().y, 2.49f);
+  runSeconds(2);
+  EXPECT_NEAR(at().y, floor, 1e-3f) << "and it comes down";
 }
 
 TEST_F(Movement, DashMovesPointThreePerStepForPointThreeSecondsWhereThePlayerFaces) {
   eng::GameObject* b = withSkill(3);
   ASSERT_NE(b, nullptr);
+  testfloor::make(world, testfloor::kMazeFloor);
+  pc->transform().setPosition({20, 0, 20});  // open floor all round
+  land();
   pc->Control(1, 0);  // faces +x
   step();
   const eng::Vec3 from = at();
@@ -82,38 +104,46 @@ TEST_F(Movement, DashMovesPointThreePerStepForPointThreeSecondsWhereThePlayerFac
   const eng::Vec3 moved = at() - from;
   EXPECT_NEAR(moved.x, 0.3f * 15, 0.31f);
   EXPECT_NEAR(moved.z, 0, 1e-3f);
-  EXPECT_NEAR(moved.y, 0, 1e-3f);
+  EXPECT_NEAR(moved.y, 0, 1e-3f) << "along the floor";
   EXPECT_FALSE(b->getComponent<Skill_Dash>()->s);
 }
 
-TEST_F(Movement, FlightRisesThenBobsBetweenHalfAndOneForFiveSeconds) {
+TEST_F(Movement, FlightHoldsItsHeightsRisingThenBobbingForFiveSecondsThenFalls) {
   eng::GameObject* b = withSkill(38);
   ASSERT_NE(b, nullptr);
-  pc->transform().setPosition({2, 0, -3});
+  auto* fly = b->getComponent<Skill_Fly>();
+  const float floor = land();
+  pc->transform().setPosition({2, 0, -3});  // over the start pad
   ASSERT_TRUE(tap(*b));
   std::vector<float> ys{at().y};
-  for (int i = 0; i < 260; ++i) {
+  int held = 0;
+  while (fly->s && ys.size() < 300) {
     step();
     ys.push_back(at().y);
+    // The fall waits: the player is where the flight put it.
+    if (fly->s) held += at().y == fly->f;
   }
+  EXPECT_FALSE(fly->s);
+  EXPECT_NEAR(static_cast<int>(ys.size()), 251, 2) << "5 s of steps";
+  EXPECT_GE(held, static_cast<int>(ys.size()) - 3);
   // Steps until the first turn, and the turning points after it.
   size_t turn = 0;
   for (size_t i = 1; i < ys.size() && !turn; ++i)
     if (ys[i] < ys[i - 1]) turn = i;
   EXPECT_NEAR(static_cast<int>(turn), 101, 2) << "0.01 a step from 0 to just over 1";
   float low = 10, high = 0;
-  for (size_t i = turn; i < 250; ++i) {
+  for (size_t i = turn; i + 1 < ys.size(); ++i) {
     low = std::min(low, ys[i]);
     high = std::max(high, ys[i]);
   }
   EXPECT_NEAR(high, 1.01f, 0.011f);
   EXPECT_NEAR(low, 0.49f, 0.011f);
-  // Over after 5 s: it stays at the height it had.
-  EXPECT_FALSE(b->getComponent<Skill_Fly>()->s);
-  EXPECT_FLOAT_EQ(ys.back(), ys[ys.size() - 5]);
+
+  // Over: it falls from wherever it was back onto the floor.
+  runSeconds(1);
+  EXPECT_NEAR(at().y, floor, 1e-3f);
 
   // The joystick still moves it sideways in flight.
-  pc->transform().setPosition({2, 0, -3});
   b->getComponent<Skill_Cooltime>()->EndCooltime();
   ASSERT_TRUE(tap(*b));
   step();

@@ -170,8 +170,12 @@ TEST_F(Passive, InABuiltMazeThePlayerWalksThroughSandAndIceWalls) {
       pc->Control(dir.x, dir.z);
       step();
     }
+    // On the far side, standing on the stage's floor.
     const eng::Vec3 to = from + dir * 2;
-    EXPECT_LT(eng::distance(pc->transform().position(), {to.x, 0.1f, to.z}), 0.5f)
+    const eng::Vec3 at = pc->transform().position();
+    EXPECT_LT(eng::distance({at.x, 0, at.z}, {to.x, 0, to.z}), 0.5f)
+        << "from " << from.x << "," << from.z << " to " << to.x << "," << to.z;
+    EXPECT_NEAR(at.y, testfloor::kMazeFloor, 0.02f)
         << "from " << from.x << "," << from.z << " to " << to.x << "," << to.z;
     ASSERT_TRUE(wall) << "passing all blocks breaks none";
     EXPECT_TRUE(solid(*wall));

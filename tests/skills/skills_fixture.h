@@ -15,6 +15,7 @@
 #include "match/skills/SkillManager.h"
 #include "match/skills/Skill_Cooltime.h"
 #include "platform/engine/engine.h"
+#include "tests/support/floor.h"
 #include "tests/support/harness.h"
 
 namespace skilltest {

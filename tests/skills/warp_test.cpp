@@ -56,6 +56,7 @@ class Warp : public OfflineGame {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(gm->MM);
     gm->MM->GatePoint[6] = {40, 0, 100};
+    testfloor::make(world, 0.1f);  // the players stand at the free start's height, where put
   }
   // Spawns a character with the warp (and maybe another skill) at a place.
   Skill_Warp* withWarp(eng::Vec3 at, int other = 0) {
@@ -197,6 +198,7 @@ TEST(WarpInARoom, TheOtherClientsSeeTheCasterWhereItJumped) {
   Player_Controller* mine = room.spawn(0, makeCharacter({.skill1 = 19}));
   Player_Controller* theirs = room.spawn(1, makeCharacter({}));
   ASSERT_TRUE(mine && theirs);
+  room.h.each([](int) { testfloor::make(eng::World::current(), 0.1f); });  // both stand at 0.1
   room.h.in(1, [&] { theirs->transform().setPosition({2.5f, 0.1f, 9}); });
   room.h.run(1);
   room.h.in(0, [&] {

@@ -34,7 +34,10 @@ class CastRoom : public ::testing::Test {
     }));
     for (int i = 0; i < room.h.size(); ++i) {
       names.push_back(room.local(i)->PlayerName);
-      room.h.in(i, [] { worldtest::gameManager()->HM->hitpoint = 5; });
+      room.h.in(i, [] {
+        worldtest::gameManager()->HM->hitpoint = 5;
+        testfloor::make(eng::World::current(), testfloor::kMazeFloor);
+      });
     }
     room.h.run(4);  // the start's own alerts are over
     room.h.each([](int) {

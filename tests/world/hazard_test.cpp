@@ -34,6 +34,7 @@ class Hazards : public OfflineWorld {
  protected:
   void SetUp() override {
     OfflineWorld::SetUp();
+    testfloor::make(world, testfloor::kMazeFloor);
     gm->HM->hitpoint = 5;
     moveTo(home);
     runSeconds(1.1f);  // the camera's target depth is read

@@ -129,6 +129,10 @@ TEST(StageReward, FactorAndAmountsFollowTheRoomSize) {
 
 class StageBoxTest : public OfflineWorld {
  protected:
+  void SetUp() override {
+    OfflineWorld::SetUp();
+    testfloor::make(world, testfloor::kMazeFloor);
+  }
   Object_StageBox* box(int exp, int gold, int stage) {
     auto* b = eng::instantiate("Map/StageBox", me->transform().position(), eng::Quat{})
                   ->getComponent<Object_StageBox>();

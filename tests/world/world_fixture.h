@@ -21,6 +21,7 @@
 #include "platform/engine/engine.h"
 #include "platform/net/net.h"
 #include "platform/ui/ui.h"
+#include "tests/support/floor.h"
 #include "tests/support/harness.h"
 
 namespace worldtest {
