@@ -32,6 +32,7 @@ class Cast : public OfflineGame {
     ASSERT_NE(pc, nullptr);
     holder = world.find("PlayerSkill");
     ASSERT_NE(holder, nullptr);
+    testfloor::make(world, kCaster.y);  // the caster stands at its raised height
     pc->transform().setPosition(kCaster);
     pc->transform().setEulerAngles({0, 90, 0});
   }

@@ -33,6 +33,7 @@ class Items : public OfflineWorld {
  protected:
   void SetUp() override {
     OfflineWorld::SetUp();
+    testfloor::make(world);  // the player stands at kAt
     moveTo(kAt);
     step();
   }
@@ -184,6 +185,7 @@ TEST_F(Items, EachSpeedItemShowsTheKindItDrew) {
 
 TEST(ItemRoom, AnotherClientsTakerGetsNothingHereButTheItemFloatsOverHim) {
   Room room(2);
+  room.h.each([](int) { testfloor::make(eng::World::current()); });  // the taker stands at height 0
   room.h.in(1, [&] { room.local(1)->transform().setPosition({12, 0, 5}); });
   room.h.run(1.0);
   eng::Ref<eng::GameObject> here, there;
