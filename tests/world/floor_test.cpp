@@ -38,9 +38,12 @@ TEST_F(Floors, EveryPlaceAPlayerStartsRespawnsOrWalksHoldsItUp) {
   };
   // The start point, the corners of the free start's area and the stage start.
   std::vector<Place> places = {
-      {"start point", Player_Controller::kStartPoint},   {"free start 0.7, -5.3", {0.7f, 0.1f, -5.3f}},
-      {"free start 4.3, -5.3", {4.3f, 0.1f, -5.3f}},     {"free start 0.7, -0.7", {0.7f, 0.1f, -0.7f}},
-      {"free start 4.3, -0.7", {4.3f, 0.1f, -0.7f}},     {"stage start", {mm->GatePoint[2].x, 0.5f, mm->GatePoint[2].z + 1}},
+      {"start point", Player_Controller::kStartPoint},
+      {"free start 0.7, -5.3", {0.7f, 0.1f, -5.3f}},
+      {"free start 4.3, -5.3", {4.3f, 0.1f, -5.3f}},
+      {"free start 0.7, -0.7", {0.7f, 0.1f, -0.7f}},
+      {"free start 4.3, -0.7", {4.3f, 0.1f, -0.7f}},
+      {"stage start", {mm->GatePoint[2].x, 0.5f, mm->GatePoint[2].z + 1}},
   };
   for (int g = 0; g < 7; ++g) places.push_back({"gate point " + std::to_string(g + 1), mm->GatePoint[g]});
   for (size_t n = 0; n < map->stages().size(); ++n) {
