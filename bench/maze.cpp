@@ -22,6 +22,7 @@ struct MazeWorld {
       : world(eng::WorldConfig{"bench", 0.02f, 1.0f / 3, 1234, false}), scope(world) {
     scene::registerMazeData();
     scene::registerHazardData();  // the rotate blocks the builder puts into wall cells
+    scene::registerRaceData();    // the keys and key boxes
     scene::buildMazeObjects(world);
     world.frame(0.02f);
     mm = world.find("MazeManager")->getComponent<MazeManager>();

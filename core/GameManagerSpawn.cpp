@@ -10,17 +10,11 @@
 #include "core/ViewManager.h"
 #include "lobby/CharacterManager.h"
 #include "lobby/character.h"
+#include "match/maze/MazeManager.h"
 #include "match/player/HPManager.h"
 #include "match/player/PlayerSpawn.h"
 #include "match/player/Player_Controller.h"
 #include "platform/net/net.h"
-
-#if __has_include("match/maze/MazeManager.h")
-#include "match/maze/MazeManager.h"
-#define GM_SPAWN_HAS_MAZE 1
-#else
-#define GM_SPAWN_HAS_MAZE 0
-#endif
 
 namespace {
 
@@ -72,9 +66,7 @@ void GameManager::EndSButton() {
   // The random place is drawn whether or not a gate point replaces it.
   eng::Vec3 pos{eng::F(0.7f, 4.3f), 0.1f, 0};
   pos.z = eng::F(-5.3f, -0.7f);
-#if GM_SPAWN_HAS_MAZE
   if (MM && gate >= 0 && gate < static_cast<int>(MM->GatePoint.size())) pos = MM->GatePoint[gate];
-#endif
   if (ViewManager::VM) ViewManager::VM->inGame();
   ClearSkillGrids();
   SpawnLocalPlayer(pos);
@@ -101,12 +93,10 @@ void GameManager::StartButtonSave() {
 
   eng::Vec3 pos = kRespawnPoint;
   float playtime = 0;
-#if GM_SPAWN_HAS_MAZE
   if (MM) {
     if (gate >= 0 && gate < static_cast<int>(MM->GatePoint.size())) pos = MM->GatePoint[gate];
     playtime = MM->waypointtime;
   }
-#endif
   if (ViewManager::VM) ViewManager::VM->inGame();
   ClearSkillGrids();
   Player_Controller* pc = SpawnLocalPlayer(pos);
@@ -127,12 +117,10 @@ void GameManager::StartButtonStage() {
   if (!CharacterSelected()) return;
   RemoveLocalPlayer();
   eng::Vec3 pos = kRespawnPoint;
-#if GM_SPAWN_HAS_MAZE
   if (MM) {
     const eng::Vec3 g = MM->GatePoint[kStageStartGate];
     pos = {g.x, 0.5f, g.z + 1};
   }
-#endif
   if (ViewManager::VM) ViewManager::VM->inGame();
   ClearSkillGrids();
   SpawnLocalPlayer(pos);

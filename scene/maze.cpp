@@ -7,7 +7,6 @@
 #include "core/GameManager.h"
 #include "match/maze/MazeElement.h"
 #include "match/maze/MazeManager.h"
-#include "match/world/Object_KeyBox.h"
 #include "match/world/Object_Tunnel.h"
 #include "platform/net/net.h"
 #include "scene/maze_data.h"
@@ -64,11 +63,6 @@ eng::BoxCollider* addBox(GameObject& o, Vec3 size, Vec3 center = {}, bool trigge
   return b;
 }
 
-void addSound(GameObject& o, const char* clip) {
-  auto* a = o.addComponent<eng::AudioSource>();
-  a->clip = eng::AudioClips::find(clip);
-}
-
 GameObject& child(GameObject& parent, const char* name, Vec3 local = {}) {
   GameObject* c = eng::createObject(name, &parent.transform());
   c->transform().setLocalPosition(local);
@@ -90,9 +84,6 @@ const std::array<StageObject, kStageObjectCount>& stageObjects() {
 }
 
 void registerMazeData() {
-  eng::AudioClips::add("KeyBoxOpen", 0.8f);
-  eng::AudioClips::add("KeyPick", 0.4f);
-
   // Wall blocks of the four stage styles, sand and ice (and water, whose pool the
   // reset keeps). The tags are what the reset sorts them into pools by.
   addBlock("Map/Block_Normal", "Block_Normal", Color::hex(0x8a8f98));
@@ -141,29 +132,6 @@ void registerMazeData() {
     addBox(right, {1, 1, 1});
     GameObject& arch = child(o, "Arch", {0.5f, 1.8f, 0});
     addMesh(arch, eng::MeshShape::Cube, Color::hex(0x7d6a52), {3, 0.4f, 1});
-  });
-
-  // The key box closing a stage's exit cell; its first child rises out of it when
-  // it opens. The race area, which builds the box's contact and opening, may
-  // register its own model under the same path after this one.
-  eng::Templates::add("Map/KeyBox", [](GameObject& o) {
-    o.setTag("Object_KeyBox");
-    o.addComponent<Object_KeyBox>();
-    addMesh(o, eng::MeshShape::Cube, Color::hex(0xb8860b));
-    addBox(o, {1, 1, 1});
-    addBox(o, {1.2f, 1.2f, 1.2f}, {}, true);
-    addSound(o, "KeyBoxOpen");
-    GameObject& lid = child(o, "Lock", {0, 0.6f, 0});
-    addMesh(lid, eng::MeshShape::Diamond, Color::hex(0xffe066), {0.4f, 0.4f, 0.4f});
-  });
-
-  // The key (the key box's spare key, and row 2 of the stage objects); the race
-  // area may register its own under the same path after this one.
-  eng::Templates::add("Map/Key", [](GameObject& o) {
-    o.setTag("Object_Key");
-    addMesh(o, eng::MeshShape::Torus, Color::hex(0xffd700), {0.4f, 0.4f, 0.1f});
-    addBox(o, {0.6f, 1, 0.6f}, {}, true);
-    addSound(o, "KeyPick");
   });
 
   // Behind the last exit: the platform where the goal lies and the flags are planted.

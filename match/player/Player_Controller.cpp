@@ -10,6 +10,7 @@
 #include "core/ViewManager.h"
 #include "lobby/Skinparts.h"
 #include "lobby/character.h"
+#include "match/maze/MazeManager.h"
 #include "match/player/ChatText.h"
 #include "match/player/Follow_Camera.h"
 #include "match/player/HPManager.h"
@@ -18,25 +19,11 @@
 #include "match/skills/SkillManager.h"
 #include "match/skills/Skill_Cooltime.h"
 #include "match/world/Object_Bomb.h"
+#include "match/world/Object_Gold.h"
 #include "match/world/Object_Mushroom.h"
 #include "match/world/Object_Trap.h"
 #include "match/world/WorldObject.h"
 #include "platform/ui/ui.h"
-
-// The maze and the coins come with their own code; until
-// their headers are in the tree the parts that use them are left out.
-#if __has_include("match/maze/MazeManager.h")
-#include "match/maze/MazeManager.h"
-#define PC_HAS_MAZE 1
-#else
-#define PC_HAS_MAZE 0
-#endif
-#if __has_include("match/world/Object_Gold.h")
-#include "match/world/Object_Gold.h"
-#define PC_HAS_GOLD 1
-#else
-#define PC_HAS_GOLD 0
-#endif
 
 namespace {
 
@@ -256,9 +243,7 @@ eng::Routine Player_Controller::PlayerLoop() {
           if (g && g->Key && !Oncekey) {
             const eng::Vec3 p = transform().position();
             eng::Transform* holder = nullptr;
-#if PC_HAS_MAZE
             if (g->MM && g->MM->mh) holder = &g->MM->mh->transform();
-#endif
             eng::instantiate("Map/Key", {p.x, 0, p.z}, eng::Quat{}, holder);
           }
           DeletePlayerSkill();
@@ -538,9 +523,7 @@ void Player_Controller::Hitting(const std::string& victim) {
   // While the race runs the hit pays a coin that flies over the local player.
   GameManager* g = gm();
   if (!g || g->Wait || !g->PlayerTransform) return;
-#if PC_HAS_GOLD
   eng::Transform& local = g->PlayerTransform->transform();
   if (eng::GameObject* coin = eng::instantiate("Map/Gold2", local.position(), eng::Quat{}))
     if (auto* gold = coin->getComponent<Object_Gold>()) gold->Set(&local);
-#endif
 }

@@ -44,6 +44,7 @@ class MazeBuilder : public ::testing::Test {
   void SetUp() override {
     scene::registerMazeData();
     scene::registerHazardData();  // the rotate blocks the builder puts into wall cells
+    scene::registerRaceData();    // the keys and key boxes
     scene::buildMazeObjects(world);
     world.frame(0.02f);
     mm = world.find("MazeManager")->getComponent<MazeManager>();
