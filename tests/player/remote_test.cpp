@@ -1,6 +1,7 @@
 // Player objects across clients: the remote copies, the stream, the scale
 // report, the remote calls and who may send them.
 #include "match/player/ChatText.h"
+#include "match/world/Object_Gold.h"
 #include "tests/player/player_fixture.h"
 
 namespace {
@@ -145,11 +146,25 @@ TEST(PlayerRemote, HitsAreReportedToTheLivingAttackerOnItsOwnClientOnly) {
     });
   };
 
+  auto gold = [&](int i) { return room.h.in(i, [] { return playertest::gameManager()->getGold(); }); };
+  auto rewardCoinsFlying = [&](int i) {
+    return room.h.in(i, [] {
+      int n = 0;
+      for (eng::GameObject* o : eng::World::current().findAllWithTag("Object_Gold"))
+        if (auto* c = o->getComponent<Object_Gold>(); c && c->two && c->get) ++n;
+      return n;
+    });
+  };
+  const int attackersGold = gold(0), victimsGold = gold(1);
   room.h.in(1, [&] { victim->Hit(1, attackerOnVictimsClient->pv.get()); });
   room.h.run(0.3);
   EXPECT_EQ(room.h.in(1, [] { return playertest::gameManager()->HM->hitpoint; }), 4);
   EXPECT_TRUE(hitsShown(0)) << "the attacker's client shows the hit";
   EXPECT_FALSE(hitsShown(1)) << "the victim's client does not";
+  EXPECT_EQ(gold(0), attackersGold + 1) << "the hit pays the attacker a coin";
+  EXPECT_EQ(rewardCoinsFlying(0), 1) << "which flies over the attacker";
+  EXPECT_EQ(gold(1), victimsGold);
+  EXPECT_EQ(rewardCoinsFlying(1), 0);
 
   // Each part below starts from an empty hit label on the attacker's client.
   auto quiet = [&] {
