@@ -19,7 +19,6 @@
 #include "match/skills/SkillManager.h"
 #include "match/skills/Skill_Cooltime.h"
 #include "match/world/Object_Bomb.h"
-#include "match/world/Object_Gold.h"
 #include "match/world/Object_Mushroom.h"
 #include "match/world/Object_Trap.h"
 #include "match/world/WorldObject.h"
@@ -522,8 +521,6 @@ void Player_Controller::Hitting(const std::string& victim) {
     if (vm->AlertText2) vm->AlertText2->addTextsp(victim + lang("damage"), kHitAlertSeconds);
   // While the race runs the hit pays a coin that flies over the local player.
   GameManager* g = gm();
-  if (!g || g->Wait || !g->PlayerTransform) return;
-  eng::Transform& local = g->PlayerTransform->transform();
-  if (eng::GameObject* coin = eng::instantiate("Map/Gold2", local.position(), eng::Quat{}))
-    if (auto* gold = coin->getComponent<Object_Gold>()) gold->Set(&local);
+  if (!g || g->Wait) return;
+  WorldObject::PayRewardCoin();
 }
