@@ -299,7 +299,8 @@ void GameManager::updateRank() {
       e.text = mine ? eng::cat("[86E57F]", d, "m") : eng::cat(d, "m");
       e.value = d;
     }
-    e.text += eng::cat(" - ", pc->PlayerName, " (Lv.", pc->PlayerLevel, ")");
+    // The name comes from the player's own client and the board is markup.
+    e.text += eng::cat(" - ", ui::escapeMarkup(pc->PlayerName), " (Lv.", pc->PlayerLevel, ")");
 
     auto same =
         std::find_if(entries.begin(), entries.end(), [&](const Entry& x) { return x.text == e.text; });

@@ -421,10 +421,8 @@ bool Player_Controller::FromOwner(const char* call) const {
 }
 
 std::string Player_Controller::ChatLine(const std::string& name, const std::string& text) {
-  std::string t = text;
-  std::replace(t.begin(), t.end(), '[', '(');
-  std::replace(t.begin(), t.end(), ']', ')');
-  return "[FFB2D9]" + name + " : [FFFFFF]" + t;
+  // Both the name and the text come from the speaking client.
+  return "[FFB2D9]" + ui::escapeMarkup(name) + " : [FFFFFF]" + ui::escapeMarkup(text);
 }
 
 void Player_Controller::Chat(const std::string& text) {

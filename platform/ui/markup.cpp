@@ -68,6 +68,17 @@ std::string stripMarkup(std::string_view text) {
   return out;
 }
 
+std::string escapeMarkup(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '[')
+      c = '(';
+    else if (c == ']')
+      c = ')';
+  }
+  return out;
+}
+
 std::string format(std::string_view pattern, const std::vector<std::string>& args) {
   std::string out;
   out.reserve(pattern.size());

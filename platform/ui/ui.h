@@ -95,6 +95,10 @@ struct TextRun {
 std::vector<TextRun> parseMarkup(std::string_view text, eng::Color base = eng::Color::white());
 // The text without its colour tags.
 std::string stripMarkup(std::string_view text);
+// A text from another player made safe to put into a line with colour markup:
+// every "[" becomes "(" and every "]" becomes ")", so no tag of its own can
+// recolour the line. Chat texts and player names go through it.
+std::string escapeMarkup(std::string_view text);
 // Replaces "{0}", "{1}", ... with the arguments, in one pass (an argument's own
 // braces are not expanded). A placeholder without an argument stays as it is.
 std::string format(std::string_view pattern, const std::vector<std::string>& args);

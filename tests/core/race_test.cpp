@@ -6,6 +6,7 @@
 #include "match/maze/MazeManager.h"
 #include "match/player/Player_Controller.h"
 #include "match/world/Object_Flag.h"
+#include "platform/ui/ui.h"
 #include "scene/scene.h"
 
 namespace {
@@ -160,6 +161,17 @@ TEST_F(RaceTest, OwnRunnerIsMarkedButNotOwnFinisher) {
   addFlag(net::localActor(), 0);
   gm->updateRank();
   EXPECT_EQ(rank->text(), "[FFFFFF]#1. [B2EBF4]Complete - me (Lv.7)\n");
+}
+
+TEST_F(RaceTest, ColourTagsInANameShowAsPlainTextOnTheBoard) {
+  addPlayer("[FF0000]Red[ffffff]", 2, 2, 90);
+  addPlayer("]Odd[", 1, 3, 80);
+  gm->updateRank();
+  EXPECT_EQ(rank->text(),
+            "[FFFFFF]#1. 10m - (FF0000)Red(ffffff) (Lv.2)\n"
+            "[FFFFFF]#2. 20m - )Odd( (Lv.1)\n");
+  // Only the board's own tags colour it: every run is white.
+  for (const auto& run : ui::parseMarkup(rank->text())) EXPECT_EQ(run.color, eng::Color::white()) << run.text;
 }
 
 TEST_F(RaceTest, RankBoardKeepsItsTextWithoutPlayersOrWhenHidden) {

@@ -1,7 +1,9 @@
 // Player objects across clients: the remote copies, the stream, the scale
 // report, the remote calls and who may send them.
+#include "core/PrefsManager.h"
 #include "match/player/ChatText.h"
 #include "match/world/Object_Gold.h"
+#include "platform/ui/ui.h"
 #include "tests/player/player_fixture.h"
 
 namespace {
@@ -115,6 +117,25 @@ TEST(PlayerRemote, ChatLinesReachEveryClientAndOnlyTheOwnerMaySendThem) {
   }
   EXPECT_TRUE(room.logged(0, "does not own it"));
   EXPECT_TRUE(room.logged(1, "does not own it"));
+}
+
+TEST(PlayerRemote, ColourTagsInASpeakersNameShowAsPlainTextInTheChatList) {
+  Room room(2);
+  room.h.in(0, [] { PrefsManager::PlayerName = std::string("[FF0000]Eve[FFFFFF]"); });
+  Player_Controller* mine = room.spawn(0, makeCharacter({}));
+  ASSERT_NE(mine, nullptr);
+  room.h.run(0.6);  // the chat lists open
+  room.h.in(0, [] { eng::find("JoystickConnecter")->getComponent<JoystickConnecter>()->ChatSend("hi"); });
+  room.h.run(0.5);
+  const auto lines = room.h.in(1, [] { return playertest::gameManager()->ChatList->lines(); });
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "[FFB2D9](FF0000)Eve(FFFFFF) : [FFFFFF]hi");
+  // The name keeps the chat list's own pink; only the line's own tags colour it.
+  const auto runs = ui::parseMarkup(lines.back());
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, "(FF0000)Eve(FFFFFF) : ");
+  EXPECT_EQ(runs[0].color, eng::Color::hex(0xFFB2D9));
+  EXPECT_EQ(runs[1].text, "hi");
 }
 
 TEST(PlayerRemote, AGatePassIsShownOnEveryClient) {
