@@ -19,29 +19,15 @@
 #include "platform/store/prefs.h"
 #include "platform/store/secure_codec.h"
 #include "platform/ui/ui.h"
+#include "tests/support/game_fixture.h"
 
 namespace coretest {
 
-inline constexpr float kStep = 0.02f;
+using gamefixture::kStep;
 
-class CoreTest : public ::testing::Test {
+class CoreTest : public gamefixture::OfflineClient {
  protected:
-  void SetUp() override {
-    world.setLogSink([this](eng::LogLevel l, std::string_view m) {
-      if (l >= eng::LogLevel::Warning) logged.emplace_back(m);
-      if (l == eng::LogLevel::Error) errors.emplace_back(m);
-    });
-    ASSERT_TRUE(store::secure::testing::useKeys("CoreTestKeyTextA", "core-test-iv-16b"));
-    store::openInMemory(world);
-    net::configure(world, net::ClientConfig{});
-  }
-  void TearDown() override { store::secure::testing::clear(); }
-
-  // One frame of one fixed step.
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) world.frame(kStep);
-  }
-  void runSeconds(float s) { step(static_cast<int>(s / kStep + 0.5f)); }
+  CoreTest() : OfflineClient("core", 7, "CoreTestKeyTextA", "core-test-iv-16b") {}
 
   eng::GameObject* object(const char* name, eng::GameObject* parent = nullptr) {
     return world.createObject(name, parent ? &parent->transform() : nullptr);
@@ -67,10 +53,6 @@ class CoreTest : public ::testing::Test {
     return lang;
   }
 
-  eng::World world{eng::WorldConfig{"core", kStep, 1.0f / 3, 7, false}};
-  eng::World::Scope scope{world};
-  std::vector<std::string> logged;  // warnings and errors
-  std::vector<std::string> errors;
   eng::GameObject* uiRoot = nullptr;
   SoundManager* sound = nullptr;
   LangManager* lang = nullptr;

@@ -21,10 +21,11 @@
 #include "platform/store/secure_codec.h"
 #include "scene/scene.h"
 #include "tests/support/floor.h"
+#include "tests/support/game_fixture.h"
 
 namespace racetest {
 
-inline constexpr float kStep = 0.02f;
+using gamefixture::kStep;
 
 // The objects of one client. The alert labels have no text widget, so what is
 // queued on them stays in their queue for the test to read. A floor at height 0
@@ -106,15 +107,12 @@ inline BarePlayer otherPlayer(eng::World& w, eng::Vec3 at, const std::string& na
 }
 
 // One client offline, in its one-player room, with the race's scene objects.
-class OfflineRace : public ::testing::Test {
+class OfflineRace : public gamefixture::OfflineClient {
  protected:
+  OfflineRace() : OfflineClient("race", 5, "RaceTestKeyTextA", "race-test-iv-16b") {}
   void SetUp() override {
-    world.setLogSink([this](eng::LogLevel l, std::string_view m) {
-      if (l >= eng::LogLevel::Warning) logged.emplace_back(m);
-    });
-    ASSERT_TRUE(store::secure::testing::useKeys("RaceTestKeyTextA", "race-test-iv-16b"));
-    store::openInMemory(world);
-    net::configure(world, net::ClientConfig{});
+    OfflineClient::SetUp();
+    if (HasFatalFailure()) return;
     scene::registerAll();
     registerTestPlayer();
     net::setOfflineMode(true);
@@ -123,16 +121,7 @@ class OfflineRace : public ::testing::Test {
     s = buildScene(world);
     step();
   }
-  void TearDown() override { store::secure::testing::clear(); }
 
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) world.frame(kStep);
-  }
-  void runSeconds(float seconds) { step(static_cast<int>(seconds / kStep + 0.5f)); }
-
-  eng::World world{eng::WorldConfig{"race", kStep, 1.0f / 3, 5, false}};
-  eng::World::Scope scope{world};
-  std::vector<std::string> logged;
   Scene s;
 };
 

@@ -15,15 +15,6 @@ namespace {
 
 constexpr eng::Vec3 kCaster{3.3f, 0.7f, 8.6f};  // raised and off the cell centres
 
-template <class T>
-std::vector<T*> allOf() {
-  std::vector<T*> out;
-  for (eng::GameObject* r : eng::World::current().roots())
-    for (T* c : r->getComponentsInChildren<T>(true))
-      if (!c->gameObject().destroyRequested()) out.push_back(c);
-  return out;
-}
-
 class Cast : public OfflineGame {
  protected:
   void SetUp() override {

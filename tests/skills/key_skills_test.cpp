@@ -10,16 +10,6 @@
 namespace skilltest {
 namespace {
 
-// Every component of a type in the current world that is not on its way out.
-template <class T>
-std::vector<T*> allOf() {
-  std::vector<T*> out;
-  for (eng::GameObject* r : eng::World::current().roots())
-    for (T* c : r->getComponentsInChildren<T>(true))
-      if (!c->gameObject().destroyRequested()) out.push_back(c);
-  return out;
-}
-
 class KeySkills : public OfflineGame {
  protected:
   eng::GameObject* withSkill(int id) {
