@@ -4,9 +4,6 @@
 // joystick into the maze once the fence is gone); its last frame is checked
 // for the maze around the player.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +16,7 @@
 #include "app/client/png_file.h"
 #include "app/client/virtual_display.h"
 #include "picture_check.h"
+#include "tests/support/child_process.h"
 #include "tests/support/server_process.h"
 
 namespace {
@@ -30,38 +28,19 @@ struct ProgramRun {
   std::string output;
 };
 
-// Runs a program with its output in a file; killed when it overruns the time.
+// Runs a program with its output kept in a file too; killed when it overruns the time.
 ProgramRun runProgram(const std::vector<std::string>& args, const fs::path& log, int seconds) {
   ProgramRun r;
-  pid_t pid = fork();
-  if (pid == 0) {
-    FILE* f = std::fopen(log.c_str(), "w");
-    if (f) {
-      dup2(fileno(f), 1);
-      dup2(fileno(f), 2);
-    }
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+  harness::ChildProcess child;
+  child.start(args);
+  if (!child.waitExit(seconds)) {
+    child.kill();
+    r.output = "(killed after " + std::to_string(seconds) + " s)\n";
   }
-  int status = 0;
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > until) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      r.output = "(killed after " + std::to_string(seconds) + " s)\n";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(log);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.output += ss.str();
+  child.finishReading();
+  r.status = child.exitCode();
+  r.output += child.transcript();
+  std::ofstream(log) << child.transcript();
   return r;
 }
 

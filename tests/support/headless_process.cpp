@@ -1,11 +1,5 @@
 #include "tests/support/headless_process.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-
 namespace harness {
 
 namespace {
@@ -19,97 +13,17 @@ std::string headlessPath() {
 }  // namespace
 
 HeadlessProcess::HeadlessProcess(std::vector<std::string> args) {
-  int fds[2];
-  if (pipe(fds) != 0) return;
   args.insert(args.begin(), headlessPath());
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(fds[1], 1);
-    dup2(fds[1], 2);
-    close(fds[0]);
-    close(fds[1]);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  if (pid_ < 0) {
-    close(fds[0]);
-    return;
-  }
-  reader_ = std::thread([this, fd = fds[0]] { readLoop(fd); });
-}
-
-HeadlessProcess::~HeadlessProcess() {
-  if (running()) {
-    kill(pid_, SIGKILL);
-    int st = 0;
-    waitpid(pid_, &st, 0);
-    pid_ = -1;
-  }
-  if (reader_.joinable()) reader_.join();
-}
-
-bool HeadlessProcess::running() {
-  if (pid_ <= 0) return false;
-  int st = 0;
-  if (waitpid(pid_, &st, WNOHANG) == pid_) {
-    status_ = st;
-    pid_ = -1;
-    return false;
-  }
-  return true;
+  child_.start(std::move(args));
 }
 
 int HeadlessProcess::wait(double seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (running() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (running()) {
-    kill(pid_, SIGKILL);
-    int st = 0;
-    waitpid(pid_, &st, 0);
-    pid_ = -1;
+  if (!child_.waitExit(seconds)) {
+    child_.kill();
     return -1;
   }
-  if (reader_.joinable()) reader_.join();
-  return status_ >= 0 && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-}
-
-void HeadlessProcess::readLoop(int fd) {
-  std::string buf;
-  char chunk[4096];
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n <= 0) break;
-    buf.append(chunk, static_cast<size_t>(n));
-    size_t nl;
-    while ((nl = buf.find('\n')) != std::string::npos) {
-      std::lock_guard<std::mutex> lock(mu_);
-      lines_.push_back(buf.substr(0, nl));
-      buf.erase(0, nl + 1);
-    }
-  }
-  close(fd);
-}
-
-std::vector<std::string> HeadlessProcess::lines() {
-  std::lock_guard<std::mutex> lock(mu_);
-  return lines_;
-}
-
-std::string HeadlessProcess::line(const std::string& prefix) {
-  for (const auto& l : lines())
-    if (l.rfind(prefix, 0) == 0) return l;
-  return "";
-}
-
-std::string HeadlessProcess::transcript() {
-  std::string out;
-  for (const auto& l : lines()) out += l + "\n";
-  return out;
+  child_.finishReading();
+  return child_.exitCode();
 }
 
 }  // namespace harness

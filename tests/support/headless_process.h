@@ -2,39 +2,30 @@
 // output (stdout and stderr) collected line by line.
 #pragma once
 
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace harness {
 
 class HeadlessProcess {
  public:
-  // The arguments after the program's name.
+  // The arguments after the program's name. A program still running is
+  // stopped as the object goes.
   explicit HeadlessProcess(std::vector<std::string> args);
-  ~HeadlessProcess();  // a program still running is stopped
-  HeadlessProcess(const HeadlessProcess&) = delete;
-  HeadlessProcess& operator=(const HeadlessProcess&) = delete;
-
-  bool started() const { return pid_ > 0 || status_ >= 0; }
+  bool started() const { return child_.started(); }
   // Waits up to `seconds` for the program to end and gives its exit code; -1
   // when it had to be stopped.
   int wait(double seconds);
-  std::vector<std::string> lines();
+  std::vector<std::string> lines() { return child_.lines(); }
   // The first line that starts with the prefix, or "" when none.
-  std::string line(const std::string& prefix);
+  std::string line(const std::string& prefix) { return child_.line(prefix); }
   // Every line, for failure messages.
-  std::string transcript();
+  std::string transcript() { return child_.transcript(); }
 
  private:
-  bool running();
-  void readLoop(int fd);
-  int pid_ = -1;
-  int status_ = -1;
-  std::thread reader_;
-  std::mutex mu_;
-  std::vector<std::string> lines_;
+  ChildProcess child_;
 };
 
 }  // namespace harness

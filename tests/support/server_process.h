@@ -3,10 +3,10 @@
 #pragma once
 
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace harness {
 
@@ -21,21 +21,16 @@ class ServerProcess {
   bool started() const { return port_ > 0; }
   int port() const { return port_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
-  bool alive();
+  bool alive() { return child_.running(); }
   // Stops it with SIGTERM (SIGKILL after 5 s); true when it exited by itself with status 0.
   bool stop();
-  std::vector<std::string> lines();
-  bool logged(const std::string& part);
+  std::vector<std::string> lines() { return child_.lines(); }
+  bool logged(const std::string& part) { return child_.logged(part); }
 
  private:
-  void readLoop(int fd);
-  int pid_ = -1;
   int port_ = 0;
-  int status_ = -1;
   std::filesystem::path settingsFile_;
-  std::thread reader_;
-  std::mutex mu_;
-  std::vector<std::string> lines_;
+  ChildProcess child_;
 };
 
 }  // namespace harness
