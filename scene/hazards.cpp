@@ -19,12 +19,17 @@
 #include "match/world/Object_UpDownWall.h"
 #include "platform/engine/engine.h"
 #include "platform/net/net.h"
+#include "scene/object_build.h"
 #include "scene/scene.h"
 
 namespace scene {
 
 namespace {
 
+using build::addBox;
+using build::addMesh;
+using build::addSound;
+using build::child;
 using eng::Color;
 using eng::GameObject;
 using eng::Vec3;
@@ -36,35 +41,6 @@ constexpr const char* kWallClip = "WallSlide";
 
 // Lifetime of the cast snake, spike group, fire and wall on the caster's client.
 constexpr float kCastLifetime = 60;
-
-eng::MeshRenderer* addMesh(GameObject& o, eng::MeshShape shape, Color color, Vec3 size, Vec3 offset = {}) {
-  auto* m = o.addComponent<eng::MeshRenderer>();
-  m->shape = shape;
-  m->color = color;
-  m->size = size;
-  m->offset = offset;
-  return m;
-}
-
-eng::BoxCollider* addBox(GameObject& o, Vec3 size, Vec3 center, bool trigger) {
-  auto* b = o.addComponent<eng::BoxCollider>();
-  b->size = size;
-  b->center = center;
-  b->setTrigger(trigger);
-  return b;
-}
-
-eng::AudioSource* addSound(GameObject& o, const char* clip) {
-  auto* a = o.addComponent<eng::AudioSource>();
-  a->clip = eng::AudioClips::find(clip);
-  return a;
-}
-
-GameObject& child(GameObject& parent, const char* name, Vec3 local = {}) {
-  GameObject* c = eng::createObject(name, &parent.transform());
-  c->transform().setLocalPosition(local);
-  return *c;
-}
 
 eng::ParticleSystem* addFlame(GameObject& parent, const char* name, Vec3 local, Color color, float size) {
   auto* p = child(parent, name, local).addComponent<eng::ParticleSystem>();

@@ -9,34 +9,19 @@
 #include "match/world/Object_KeyBox.h"
 #include "platform/engine/engine.h"
 #include "platform/net/net.h"
+#include "scene/object_build.h"
 #include "scene/scene.h"
 
 namespace scene {
 
 namespace {
 
+using build::addBox;
+using build::addMesh;
+using build::addSound;
 using eng::Color;
 using eng::GameObject;
 using eng::Vec3;
-
-void addMesh(GameObject& o, eng::MeshShape shape, Color color, Vec3 size, Vec3 offset = {}) {
-  auto* m = o.addComponent<eng::MeshRenderer>();
-  m->shape = shape;
-  m->color = color;
-  m->size = size;
-  m->offset = offset;
-}
-
-void addBox(GameObject& o, Vec3 size, Vec3 center, bool trigger) {
-  auto* b = o.addComponent<eng::BoxCollider>();
-  b->size = size;
-  b->center = center;
-  b->setTrigger(trigger);
-}
-
-void addSound(GameObject& o, const char* clip) {
-  o.addComponent<eng::AudioSource>()->clip = eng::AudioClips::find(clip);
-}
 
 // A key lying in the maze: tagged "Object_Key" (the find-key pointer and the key
 // observation look keys up by that tag), a trigger the player walks into, and

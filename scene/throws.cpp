@@ -25,6 +25,7 @@
 #include "match/world/Object_Poison.h"
 #include "match/world/Object_Trap.h"
 #include "platform/engine/engine.h"
+#include "scene/object_build.h"
 #include "scene/scene.h"
 #include "scene/skill_buttons.h"
 
@@ -32,6 +33,10 @@ namespace scene {
 
 namespace {
 
+using build::addBox;
+using build::addMesh;
+using build::addSound;
+using build::child;
 using eng::Color;
 using eng::GameObject;
 using eng::Vec3;
@@ -57,29 +62,9 @@ constexpr Vec3 kThrownTrigger{0.5f, 1, 0.5f};
 constexpr Vec3 kItemTrigger{0.6f, 1, 0.6f};
 constexpr float kBlastRadius = 1.2f;
 
-eng::MeshRenderer* addMesh(GameObject& o, eng::MeshShape shape, Color color, Vec3 size, Vec3 offset = {},
-                           Vec3 rotation = {}) {
-  auto* m = o.addComponent<eng::MeshRenderer>();
-  m->shape = shape;
-  m->color = color;
-  m->size = size;
-  m->offset = offset;
-  m->rotation = rotation;
-  return m;
-}
-
+// A trigger standing on the object's feet.
 eng::BoxCollider* addTrigger(GameObject& o, Vec3 size) {
-  auto* b = o.addComponent<eng::BoxCollider>();
-  b->size = size;
-  b->center = {0, size.y / 2, 0};
-  b->setTrigger(true);
-  return b;
-}
-
-GameObject& child(GameObject& parent, const char* name, Vec3 local = {}) {
-  GameObject* c = eng::createObject(name, &parent.transform());
-  c->transform().setLocalPosition(local);
-  return *c;
+  return addBox(o, size, {0, size.y / 2, 0}, true);
 }
 
 eng::ParticleSystem* particles(GameObject& o, uint32_t color, float size, float rate, bool loop) {
@@ -93,9 +78,7 @@ eng::ParticleSystem* particles(GameObject& o, uint32_t color, float size, float 
 }
 
 void sound(GameObject& o, const char* clip, bool onAwake) {
-  auto* a = o.addComponent<eng::AudioSource>();
-  a->clip = eng::AudioClips::find(clip);
-  a->playOnAwake = onAwake;
+  addSound(o, clip)->playOnAwake = onAwake;
 }
 
 // ---- the thrown objects ----

@@ -10,12 +10,18 @@
 #include "match/world/Trigger_End.h"
 #include "platform/engine/engine.h"
 #include "platform/net/net.h"
+#include "scene/object_build.h"
 #include "scene/scene.h"
 
 namespace scene {
 
 namespace {
 
+using build::addBox;
+using build::addMesh;
+using build::addSound;
+using build::addText;
+using build::child;
 using eng::Color;
 using eng::GameObject;
 using eng::Vec3;
@@ -25,40 +31,11 @@ constexpr const char* kExpPickClip = "ExpPick";
 constexpr const char* kExpPayClip = "ExpPay";
 constexpr const char* kStageClearClip = "StageClear";
 
-eng::MeshRenderer* addMesh(GameObject& o, eng::MeshShape shape, Color color, Vec3 size, Vec3 offset = {}) {
-  auto* m = o.addComponent<eng::MeshRenderer>();
-  m->shape = shape;
-  m->color = color;
-  m->size = size;
-  m->offset = offset;
-  return m;
-}
-
-void addTrigger(GameObject& o, Vec3 size, Vec3 center) {
-  auto* b = o.addComponent<eng::BoxCollider>();
-  b->size = size;
-  b->center = center;
-  b->setTrigger(true);
-}
-
-GameObject& child(GameObject& parent, const char* name, Vec3 local = {}) {
-  GameObject* c = eng::createObject(name, &parent.transform());
-  c->transform().setLocalPosition(local);
-  return *c;
-}
-
 // Players stand between the floor and the height cap (2.5): at 0.1 after a
 // start, at 1 after a respawn at a gate, higher with a jump. A pickup's trigger
 // reaches a player anywhere in that range.
 constexpr Vec3 kPickupTrigger{0.5f, 2.6f, 0.5f};
 constexpr Vec3 kPickupTriggerCentre{0, 1.2f, 0};
-
-eng::TextMesh* addText(GameObject& o, float size, Color color) {
-  auto* t = o.addComponent<eng::TextMesh>();
-  t->characterSize = size;
-  t->color = color;
-  return t;
-}
 
 // A coin standing on its cell; its trigger reaches a player's body.
 void buildCoin(GameObject& o, bool pooled) {
@@ -67,10 +44,8 @@ void buildCoin(GameObject& o, bool pooled) {
   gold->two = pooled;
   addMesh(o, eng::MeshShape::Cylinder, Color::hex(0xffc83d), {0.35f, 0.06f, 0.35f}, {0, 0.4f, 0})
       ->rotation = {90, 0, 0};
-  addTrigger(o, kPickupTrigger, kPickupTriggerCentre);
-  auto* sound = o.addComponent<eng::AudioSource>();
-  sound->clip = eng::AudioClips::find(kCoinClip);
-  gold->AS = sound;
+  addBox(o, kPickupTrigger, kPickupTriggerCentre, true);
+  gold->AS = addSound(o, kCoinClip);
 }
 
 // An exp orb: a glowing ball that bobs and turns on a child, and its value label.
@@ -78,7 +53,7 @@ void buildOrb(GameObject& o, bool maze) {
   o.setTag("Object_Exp");
   auto* orb = o.addComponent<Object_Exp>();
   orb->auto_ = maze;
-  addTrigger(o, kPickupTrigger, kPickupTriggerCentre);
+  addBox(o, kPickupTrigger, kPickupTriggerCentre, true);
   GameObject& model = child(o, "Model", {0, 0.4f, 0});
   addMesh(model, eng::MeshShape::Sphere, Color::hex(0x7cf2a8, 0.9f), {0.3f, 0.3f, 0.3f});
   auto* bob = model.addComponent<eng::TweenPosition>();
@@ -125,9 +100,7 @@ void registerWorldData() {
     addMesh(o, eng::MeshShape::Cube, Color::hex(0xd9a441), {0.45f, 0.35f, 0.35f});
     addMesh(o, eng::MeshShape::Cube, Color::hex(0xf4e2a1), {0.48f, 0.08f, 0.38f}, {0, 0.14f, 0});
     box->tk = addText(child(o, "Caption", {0, 0.45f, 0}), 0.05f, Color::hex(0xfff3b0));
-    auto* sound = o.addComponent<eng::AudioSource>();
-    sound->clip = eng::AudioClips::find(kStageClearClip);
-    box->AS = sound;
+    box->AS = addSound(o, kStageClearClip);
   });
 
   // Where the local player respawns: a tilted banner at the last gate passed.
