@@ -8,7 +8,8 @@
 namespace scene::build {
 
 inline eng::MeshRenderer* addMesh(eng::GameObject& o, eng::MeshShape shape, eng::Color color,
-                                  eng::Vec3 size = {1, 1, 1}, eng::Vec3 offset = {}, eng::Vec3 rotation = {}) {
+                                  eng::Vec3 size = {1, 1, 1}, eng::Vec3 offset = {},
+                                  eng::Vec3 rotation = {}) {
   auto* m = o.addComponent<eng::MeshRenderer>();
   m->shape = shape;
   m->color = color;
@@ -18,7 +19,8 @@ inline eng::MeshRenderer* addMesh(eng::GameObject& o, eng::MeshShape shape, eng:
   return m;
 }
 
-inline eng::BoxCollider* addBox(eng::GameObject& o, eng::Vec3 size, eng::Vec3 center = {}, bool trigger = false) {
+inline eng::BoxCollider* addBox(eng::GameObject& o, eng::Vec3 size, eng::Vec3 center = {},
+                                bool trigger = false) {
   auto* b = o.addComponent<eng::BoxCollider>();
   b->size = size;
   b->center = center;

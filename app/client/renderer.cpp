@@ -101,20 +101,28 @@ void main() {
 }
 )";
 
+// Whether a shader (or a program, with the program calls) built; when it did
+// not, its info log is logged after `failure` and the object is deleted.
+bool built(GLuint object, GLenum status, PFNGLGETSHADERIVPROC getStatus, PFNGLGETSHADERINFOLOGPROC getLog,
+           PFNGLDELETESHADERPROC remove, const char* failure) {
+  GLint ok = 0;
+  getStatus(object, status, &ok);
+  if (ok) return true;
+  char log[2048] = {};
+  getLog(object, sizeof log, nullptr, log);
+  eng::logError(eng::cat(failure, log));
+  remove(object);
+  return false;
+}
+
 GLuint compile(GLenum type, const std::string& source) {
   GLuint s = gl::CreateShader(type);
   const char* src = source.c_str();
   gl::ShaderSource(s, 1, &src, nullptr);
   gl::CompileShader(s);
-  GLint ok = 0;
-  gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    gl::GetShaderInfoLog(s, sizeof log, nullptr, log);
-    eng::logError(eng::cat("renderer: shader does not compile: ", log));
-    gl::DeleteShader(s);
+  if (!built(s, GL_COMPILE_STATUS, gl::GetShaderiv, gl::GetShaderInfoLog, gl::DeleteShader,
+             "renderer: shader does not compile: "))
     return 0;
-  }
   return s;
 }
 
@@ -131,15 +139,9 @@ GLuint link(bool gles, const char* vs, const char* fs,
   gl::LinkProgram(p);
   gl::DeleteShader(v);
   gl::DeleteShader(f);
-  GLint ok = 0;
-  gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    gl::GetProgramInfoLog(p, sizeof log, nullptr, log);
-    eng::logError(eng::cat("renderer: shaders do not link: ", log));
-    gl::DeleteProgram(p);
+  if (!built(p, GL_LINK_STATUS, gl::GetProgramiv, gl::GetProgramInfoLog, gl::DeleteProgram,
+             "renderer: shaders do not link: "))
     return 0;
-  }
   return p;
 }
 
@@ -457,6 +459,18 @@ void Renderer::appendDynamic(const MeshItem& item, int detail) {
   for (uint16_t i : mesh.indices) dynIndices_.push_back(base + i);
 }
 
+void Renderer::uploadDynamic() {
+  gl::BindVertexArray(dynVao_);
+  // Fresh storage every frame: the driver never waits for last frame's draws
+  // to let go of the old contents.
+  gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynVertices_.size() * sizeof(StaticVertex)),
+                 dynVertices_.data(), GL_STREAM_DRAW);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynIndices_.size() * sizeof(uint32_t)),
+                 dynIndices_.data(), GL_STREAM_DRAW);
+}
+
 void Renderer::drawInstances(const SceneFrame& frame) {
   // Moving meshes are merged into one vertex list each frame: opaque ones
   // first, then the transparent ones from far to near; two draw calls.
@@ -491,15 +505,7 @@ void Renderer::drawInstances(const SceneFrame& frame) {
   if (dynIndices_.empty()) return;
 
   GlTime glTime(stats_.glMs);
-  gl::BindVertexArray(dynVao_);
-  // Fresh storage every frame: the driver never waits for last frame's draws
-  // to let go of the old contents.
-  gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynVertices_.size() * sizeof(StaticVertex)),
-                 dynVertices_.data(), GL_STREAM_DRAW);
-  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
-  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynIndices_.size() * sizeof(uint32_t)),
-                 dynIndices_.data(), GL_STREAM_DRAW);
+  uploadDynamic();
   if (opaqueIndices > 0) {
     gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(opaqueIndices), GL_UNSIGNED_INT, nullptr);
     ++gl::drawCalls;
@@ -757,13 +763,7 @@ void Renderer::drawUiMeshes(const Batch2D& batch, const Segment2D& s,
   gl::Enable(GL_CULL_FACE);
   gl::FrontFace(GL_CW);
   gl::Disable(GL_BLEND);
-  gl::BindVertexArray(dynVao_);
-  gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynVertices_.size() * sizeof(StaticVertex)),
-                 dynVertices_.data(), GL_STREAM_DRAW);
-  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
-  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynIndices_.size() * sizeof(uint32_t)),
-                 dynIndices_.data(), GL_STREAM_DRAW);
+  uploadDynamic();
   gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(dynIndices_.size()), GL_UNSIGNED_INT, nullptr);
   ++gl::drawCalls;
   gl::Disable(GL_DEPTH_TEST);

@@ -91,6 +91,8 @@ class Renderer {
   // Attribute pointers of world-space vertices (StaticVertex) in the bound buffer.
   void setWorldVertexLayout();
   void appendDynamic(const MeshItem& item, int detail);
+  // Binds the dynamic batch's vertex array and gives its buffers the batch.
+  void uploadDynamic();
   // The surface texture layer of a renderer; -1 for a plain cube (drawn bevelled).
   float surfaceLayer(const eng::MeshRenderer& r);
 
