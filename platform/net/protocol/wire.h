@@ -82,6 +82,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -236,6 +237,20 @@ bool serializeQuat(S& s, Quatf& q) {
   return s.f32(q.x) && s.f32(q.y) && s.f32(q.z) && s.f32(q.w);
 }
 
+// One alternative of a Value: read into a fresh T that then becomes the
+// value, or written from the value as it stands.
+template <class T, class S, class F>
+bool serializeAlternative(S&, Value& v, F&& field) {
+  if constexpr (S::reading) {
+    T x{};
+    if (!field(x)) return false;
+    v = std::move(x);
+    return true;
+  } else {
+    return field(std::get<T>(v));
+  }
+}
+
 template <class S>
 bool serializeValue(S& s, Value& v) {
   uint8_t tag = static_cast<uint8_t>(v.index());
@@ -244,65 +259,40 @@ bool serializeValue(S& s, Value& v) {
     case 0:
       if constexpr (S::reading) v = std::monostate{};
       return true;
-    case 1: {
-      bool b = S::reading ? false : std::get<bool>(v);
-      if (!serializeBool(s, b)) return false;
-      if constexpr (S::reading) v = b;
-      return true;
-    }
-    case 2: {
-      int32_t i = S::reading ? 0 : std::get<int32_t>(v);
-      if (!s.i32(i, INT32_MIN, INT32_MAX)) return false;
-      if constexpr (S::reading) v = i;
-      return true;
-    }
-    case 3: {
-      float f = S::reading ? 0.0f : std::get<float>(v);
-      if (!s.f32(f)) return false;
-      if constexpr (S::reading) v = f;
-      return true;
-    }
-    case 4: {
-      double d = S::reading ? 0.0 : std::get<double>(v);
-      if (!s.f64(d)) return false;
-      if constexpr (S::reading) v = d;
-      return true;
-    }
-    case 5: {
-      if constexpr (S::reading) {
-        std::string str;
-        if (!s.str(str, kMaxStringBytes)) return false;
-        v = std::move(str);
-        return true;
-      } else {
-        return s.str(std::get<std::string>(v), kMaxStringBytes);
-      }
-    }
-    case 6: {
-      Vec2f p = S::reading ? Vec2f{} : std::get<Vec2f>(v);
-      if (!s.f32(p.x) || !s.f32(p.y)) return false;
-      if constexpr (S::reading) v = p;
-      return true;
-    }
-    case 7: {
-      Vec3f p = S::reading ? Vec3f{} : std::get<Vec3f>(v);
-      if (!serializeVec3(s, p)) return false;
-      if constexpr (S::reading) v = p;
-      return true;
-    }
+    case 1:
+      return serializeAlternative<bool>(s, v, [&](bool& b) { return serializeBool(s, b); });
+    case 2:
+      return serializeAlternative<int32_t>(s, v, [&](int32_t& i) { return s.i32(i, INT32_MIN, INT32_MAX); });
+    case 3:
+      return serializeAlternative<float>(s, v, [&](float& f) { return s.f32(f); });
+    case 4:
+      return serializeAlternative<double>(s, v, [&](double& d) { return s.f64(d); });
+    case 5:
+      return serializeAlternative<std::string>(s, v,
+                                               [&](std::string& str) { return s.str(str, kMaxStringBytes); });
+    case 6:
+      return serializeAlternative<Vec2f>(s, v, [&](Vec2f& p) { return s.f32(p.x) && s.f32(p.y); });
+    case 7:
+      return serializeAlternative<Vec3f>(s, v, [&](Vec3f& p) { return serializeVec3(s, p); });
   }
   return false;
 }
 
-template <class S>
-bool serializeValues(S& s, Values& list, size_t max) {
+// A list of at most `max` entries (below 256): a one-byte count, then the entries.
+template <class S, class T, class F>
+bool serializeList(S& s, std::vector<T>& list, size_t max, F&& entry) {
   if (list.size() > max) return false;
   uint8_t n = static_cast<uint8_t>(list.size());
   if (!s.u8(n) || n > max) return false;
   if constexpr (S::reading) list.resize(n);
-  for (auto& v : list)
-    if (!serializeValue(s, v)) return false;
+  for (auto& e : list)
+    if (!entry(e)) return false;
   return true;
+}
+
+template <class S>
+bool serializeValues(S& s, Values& list, size_t max) {
+  return serializeList(s, list, max, [&](Value& v) { return serializeValue(s, v); });
 }
 
 // ---- messages ----
@@ -579,13 +569,7 @@ bool serialize(S& s, JoinedRoom& m) {
   if (!s.str(m.name, kMaxNameBytes) || !serialize(s, m.options) || !s.i32(m.localActor, 1, kMaxActor) ||
       !s.i32(m.masterActor, 0, kMaxActor))
     return false;
-  if (m.actors.size() > static_cast<size_t>(kMaxPlayers)) return false;
-  uint8_t n = static_cast<uint8_t>(m.actors.size());
-  if (!s.u8(n) || n > kMaxPlayers) return false;
-  if constexpr (S::reading) m.actors.resize(n);
-  for (auto& a : m.actors)
-    if (!s.i32(a, 1, kMaxActor)) return false;
-  return true;
+  return serializeList(s, m.actors, kMaxPlayers, [&](int32_t& a) { return s.i32(a, 1, kMaxActor); });
 }
 
 struct JoinFailed {
