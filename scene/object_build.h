@@ -1,7 +1,9 @@
 // Small builders of 3D objects for the scene files of the maze, the race, the
 // world objects, the hazards and the thrown objects: meshes, box colliders,
-// sounds, text meshes and positioned children.
+// sounds, text meshes, particles and positioned children.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/engine/engine.h"
 
@@ -40,6 +42,18 @@ inline eng::TextMesh* addText(eng::GameObject& o, float size, eng::Color color) 
   t->characterSize = size;
   t->color = color;
   return t;
+}
+
+// Particles in one colour that start as the object does.
+inline eng::ParticleSystem* addParticles(eng::GameObject& o, uint32_t color, float size, float rate,
+                                         bool loop = true) {
+  auto* p = o.addComponent<eng::ParticleSystem>();
+  p->loop = loop;
+  p->playOnAwake = true;
+  p->color = eng::Color::hex(color);
+  p->size = size;
+  p->rate = rate;
+  return p;
 }
 
 // A child object at a local position.

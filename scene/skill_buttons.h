@@ -1,7 +1,9 @@
 // Builders of skill buttons for the scene files: a button is one UI object
 // with its picture on a round backing, its touch area, the Skill_Cooltime with
-// the fill dial drawn over the picture, and the skill component whose handler
-// the button's click calls. Buttons are 100 x 100 UI pixels at scale 1.
+// the fill dial drawn over the picture, its own audio source when it has a
+// sound, and the skill component whose handler the button's click calls.
+// Buttons are 100 x 100 UI pixels at scale 1, icons the same at the passive
+// row's scale.
 #pragma once
 
 #include "match/skills/Skill_Cooltime.h"
@@ -35,8 +37,9 @@ inline ui::Sprite* picture(eng::GameObject& o, const char* sprite, eng::Color co
   return s;
 }
 
-// The cool-down with its dial and the button's touch area.
-inline Skill_Cooltime* cooldown(eng::GameObject& o, const Cooldown& c) {
+// The cool-down of a button or icon, with its dial; a button also gets its
+// touch area.
+inline Skill_Cooltime* cooldown(eng::GameObject& o, const Cooldown& c, bool touch = true) {
   auto* sc = o.addComponent<Skill_Cooltime>();
   sc->cooltimemax = c.seconds;
   sc->StageDelay = c.stageDelay;
@@ -49,19 +52,22 @@ inline Skill_Cooltime* cooldown(eng::GameObject& o, const Cooldown& c) {
   d->fill = 0;
   d->depth = kDialDepth;
   sc->ut = d;
-  auto* area = o.addComponent<ui::TouchArea>();
-  area->size = kIconSize;
-  sc->bc = area;
+  if (touch) {
+    auto* area = o.addComponent<ui::TouchArea>();
+    area->size = kIconSize;
+    sc->bc = area;
+  }
   return sc;
 }
 
-// An active button: picture, cool-down, the skill component and the click
-// bound to its handler.
+// An active button: picture, touch area, cool-down, its own sound (when a clip
+// is named), the skill component and the click bound to its handler.
 template <class Skill>
 Skill* skillButton(eng::GameObject& o, const char* sprite, uint32_t color, const Cooldown& c,
-                   const char* handler) {
+                   const char* handler, const char* clip = nullptr) {
   picture(o, sprite, eng::Color::hex(color));
   cooldown(o, c);
+  if (clip) o.addComponent<eng::AudioSource>()->clip = eng::AudioClips::find(clip);
   auto* skill = o.addComponent<Skill>();
   auto* b = o.addComponent<ui::Button>();
   b->size = kIconSize;

@@ -22,20 +22,22 @@
 #include "match/skills/Skill_invincibility.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
+#include "scene/object_build.h"
 #include "scene/scene.h"
+#include "scene/skill_buttons.h"
 
 namespace scene {
 
 namespace {
 
+using build::addParticles;
 using eng::Color;
 using eng::GameObject;
-using eng::Vec2;
 using eng::Vec3;
-
-constexpr Vec2 kIconSize{100, 100};
-constexpr int kIconDepth = 12;  // above the game view's labels (the backing one below)
-constexpr int kDialDepth = 13;
+using skillui::Cooldown;
+using skillui::cooldown;
+using skillui::picture;
+using skillui::skillButton;
 
 // Sounds of the skills.
 constexpr const char* kJumpClip = "SkillJump";
@@ -56,10 +58,6 @@ constexpr const char* kHealClip = "SkillHeal";
 
 // Cool-down settings per button (seconds at rate 1). Each outlasts its
 // button's whole effect.
-struct Cooldown {
-  float seconds = 5;
-  bool stageDelay = false;
-};
 constexpr Cooldown kJumpCool{4};
 constexpr Cooldown kDashCool{5};
 constexpr Cooldown kFlyCool{12};
@@ -89,62 +87,8 @@ constexpr Cooldown kHpRegenCool{29};
 constexpr Vec3 kPassTriggerSize{0.6f, 0.6f, 0.6f};
 constexpr Vec3 kPassTriggerCenter{0, 0.45f, 0};
 
-// The icon's picture over a round backing.
-ui::Sprite* picture(GameObject& o, const char* sprite, Color color, int depth = kIconDepth) {
-  auto* back = eng::createObject("Back", &o.transform())->addComponent<ui::Sprite>();
-  back->sprite = "ui:circle";
-  back->size = kIconSize;
-  back->color = Color(0.08f, 0.1f, 0.16f, 0.7f);
-  back->depth = depth - 1;
-  auto* s = o.addComponent<ui::Sprite>();
-  s->sprite = sprite;
-  s->size = kIconSize * 0.8f;
-  s->color = color;
-  s->depth = depth;
-  return s;
-}
-
 void sound(GameObject& o, const char* clip) {
   o.addComponent<eng::AudioSource>()->clip = eng::AudioClips::find(clip);
-}
-
-// The cool-down of a button or icon, with its dial; a button also gets its
-// touch area.
-Skill_Cooltime* cooldown(GameObject& o, const Cooldown& c, bool touch) {
-  auto* sc = o.addComponent<Skill_Cooltime>();
-  sc->cooltimemax = c.seconds;
-  sc->StageDelay = c.stageDelay;
-  GameObject* dial = eng::createObject("Dial", &o.transform());
-  auto* d = dial->addComponent<ui::Sprite>();
-  d->sprite = "ui:circle";
-  d->size = kIconSize * 0.9f;
-  d->color = Color(0, 0, 0, 0.55f);
-  d->radialFill = true;
-  d->fill = 0;
-  d->depth = kDialDepth;
-  sc->ut = d;
-  if (touch) {
-    auto* area = o.addComponent<ui::TouchArea>();
-    area->size = kIconSize;
-    sc->bc = area;
-  }
-  return sc;
-}
-
-// An active button: picture, touch area, cool-down, own sound, the skill
-// component and the click bound to its handler.
-template <class Skill>
-Skill* skillButton(GameObject& o, const char* sprite, uint32_t color, const Cooldown& c, const char* handler,
-                   const char* clip) {
-  picture(o, sprite, Color::hex(color));
-  cooldown(o, c, true);
-  if (clip) sound(o, clip);
-  auto* skill = o.addComponent<Skill>();
-  auto* b = o.addComponent<ui::Button>();
-  b->size = kIconSize;
-  b->depth = kIconDepth;
-  b->onClick.push_back({skill, handler});
-  return skill;
 }
 
 // A passive icon that only shows that the skill is there.
@@ -181,15 +125,6 @@ void blockPasser(GameObject& o, const char* clip) {
   box->setTrigger(true);
   o.addComponent<Skill>();
   sound(o, clip);
-}
-
-void particles(GameObject& o, uint32_t color, float size, float rate) {
-  auto* p = o.addComponent<eng::ParticleSystem>();
-  p->loop = true;
-  p->playOnAwake = true;
-  p->color = Color::hex(color);
-  p->size = size;
-  p->rate = rate;
 }
 
 // Sight, warp and key skills, block passing, random speed and HP recovery.
@@ -295,7 +230,7 @@ void registerSkillData() {
     charge->a2 = eng::AudioClips::find(kSprintClip);
     // The glow around the standing player; it leaves the UI when the button starts.
     GameObject* effect = eng::createObject("Charge", &o.transform());
-    particles(*effect, 0xffa040, 0.12f, 80);
+    addParticles(*effect, 0xffa040, 0.12f, 80);
     charge->Charge = effect;
   });
   eng::Templates::add("Skill/Skill_Giant", [](GameObject& o) {
@@ -360,9 +295,9 @@ void registerSkillData() {
   // ---- carried visuals ----
   // A faint trail behind the player (skill 6) and a sparkle over it (skill 43).
   eng::Templates::add("Skill/Skill_Obj/Skill_Trace",
-                      [](GameObject& o) { particles(o, 0xd0b0ff, 0.06f, 12); });
+                      [](GameObject& o) { addParticles(o, 0xd0b0ff, 0.06f, 12); });
   eng::Templates::add("Skill/Skill_Obj/Skill_Sparkle",
-                      [](GameObject& o) { particles(o, 0xfff6a0, 0.05f, 20); });
+                      [](GameObject& o) { addParticles(o, 0xfff6a0, 0.05f, 20); });
 }
 
 void buildSkillObjects(eng::World& w) {

@@ -35,6 +35,7 @@ namespace {
 
 using build::addBox;
 using build::addMesh;
+using build::addParticles;
 using build::addSound;
 using build::child;
 using eng::Color;
@@ -65,16 +66,6 @@ constexpr float kBlastRadius = 1.2f;
 // A trigger standing on the object's feet.
 eng::BoxCollider* addTrigger(GameObject& o, Vec3 size) {
   return addBox(o, size, {0, size.y / 2, 0}, true);
-}
-
-eng::ParticleSystem* particles(GameObject& o, uint32_t color, float size, float rate, bool loop) {
-  auto* p = o.addComponent<eng::ParticleSystem>();
-  p->loop = loop;
-  p->playOnAwake = true;
-  p->color = Color::hex(color);
-  p->size = size;
-  p->rate = rate;
-  return p;
 }
 
 void sound(GameObject& o, const char* clip, bool onAwake) {
@@ -117,7 +108,7 @@ void buildBomb(GameObject& o) {
   addMesh(o, eng::MeshShape::Sphere, Color::hex(0x22252b), {0.36f, 0.36f, 0.36f}, {0, 0.18f, 0});
   addMesh(o, eng::MeshShape::Cylinder, Color::hex(0x8a6d3b), {0.04f, 0.1f, 0.04f}, {0.06f, 0.38f, 0},
           {0, 0, -30});
-  particles(child(o, "Fuse", {0.09f, 0.44f, 0}), 0xffb030, 0.04f, 25, true);
+  addParticles(child(o, "Fuse", {0.09f, 0.44f, 0}), 0xffb030, 0.04f, 25, true);
 }
 
 void buildExplosion(GameObject& o) {
@@ -127,7 +118,7 @@ void buildExplosion(GameObject& o) {
   blast->center = {0, 0.4f, 0};
   blast->setTrigger(true);
   addMesh(o, eng::MeshShape::Sphere, Color::hex(0xff7a1a, 0.55f), {1.8f, 1.4f, 1.8f}, {0, 0.4f, 0});
-  auto* fire = particles(o, 0xffc040, 0.3f, 160, false);
+  auto* fire = addParticles(o, 0xffc040, 0.3f, 160, false);
   fire->duration = 0.6f;
   sound(o, kBlastClip, true);
 }
@@ -143,7 +134,7 @@ void buildKnot(GameObject& o) {
 
 void buildPoison(GameObject& o) {
   o.addComponent<Object_Poison>();
-  particles(child(o, "Bubbles", {0, 0.5f, 0}), 0x7fd43b, 0.06f, 30, true);
+  addParticles(child(o, "Bubbles", {0, 0.5f, 0}), 0x7fd43b, 0.06f, 30, true);
   addMesh(o, eng::MeshShape::Sphere, Color::hex(0x7fd43b, 0.25f), {0.6f, 0.9f, 0.6f}, {0, 0.3f, 0});
 }
 
