@@ -164,7 +164,7 @@ void buildMainScene(eng::World& w) {
   // The four panels that the views show and hide; the login view hides all.
   auto* menu = node(w, "Menu", root);
   auto* game = node(w, "Game", root);
-  auto* gamePad = node(w, "GamePad", root, {-460, -200});
+  auto* gamePad = node(w, "GamePad", root, {-480, -230});
   auto* info = node(w, "Info", root);
   for (auto* panel : {menu, game, gamePad, info}) panel->setActive(false);
 
@@ -200,17 +200,21 @@ void buildMainScene(eng::World& w) {
   gm->ItemGrid = node(w, "ItemGrid", game, {300, -260});
   gm->SkillGridPassive = node(w, "SkillGridPassive", game, {-600, 150});
 
-  // Info: rank board, info line, chat list; the options button.
+  // Info: rank board, info line, chat list; the options button. The panel
+  // shows over the menu and over the game, so its places suit both: the rank
+  // board (centred on its box, sixteen lines at most) fills the right column
+  // between the top buttons and the start buttons, the chat list sits on the
+  // left between the hearts and the joystick, the info line along the bottom.
   gm->RankList =
-      addLabel(*node(w, "RankList", info, {470, 150}), {320, 320}, 18, "", ui::Label::Align::Left, 10);
+      addLabel(*node(w, "RankList", info, {460, 154}), {340, 304}, 15, "", ui::Label::Align::Left, 10);
   gm->InfoText =
       addLabel(*node(w, "InfoLine", info, {-330, -348}), {600, 22}, 16, "", ui::Label::Align::Left, 10);
 
-  auto* chatGrid = node(w, "ChatGrid", info, {-470, -170});
-  addSprite(*chatGrid, sprite::Panel, {320, 220}, eng::Color(0, 0, 0, 0.35f), 1);
-  auto* chatObject = node(w, "ChatList", info, {-470, -170});
+  auto* chatGrid = node(w, "ChatGrid", info, {-480, 15});
+  addSprite(*chatGrid, sprite::Panel, {300, 180}, eng::Color(0, 0, 0, 0.35f), 1);
+  auto* chatObject = node(w, "ChatList", info, {-480, 15});
   auto* chat = chatObject->addComponent<ui::TextList>();
-  chat->size = {310, 210};
+  chat->size = {290, 170};
   chat->maxLines = 30;
   chat->depth = 2;
   gm->ChatList = chat;
@@ -221,7 +225,7 @@ void buildMainScene(eng::World& w) {
             {"Option", "옵션", "オプション", "Opción", "ตัวเลือก"}, options, "Open");
   auto* chatOpen = addButton(w, "ChatOpen", info, {-590, -60}, {90, 40},
                              {"Chat", "채팅", "チャット", "Chat", "แชท"}, options, "COpen");
-  addButton(w, "ChatClose", chatGrid, {130, 95}, {40, 30}, {"X"}, options, "CClose");
+  addButton(w, "ChatClose", chatGrid, {125, 70}, {40, 30}, {"X"}, options, "CClose");
   options->ChatList = chatObject;
   options->ChatGrid = chatGrid;
   options->OpenButton = &chatOpen->gameObject();
@@ -262,7 +266,7 @@ void buildMainScene(eng::World& w) {
   auto* views = viewObject->addComponent<ViewManager>();
   views->AlertText = addAlert(w, "AlertText", root, {0, 170}, true);
   views->AlertText2 = addAlert(w, "AlertText2", root, {0, 110}, false);
-  views->InfoText = addAlert(w, "InfoText", root, {0, -210}, true);
+  views->InfoText = addAlert(w, "InfoText", root, {0, -185}, true);  // above the skill row
   auto* countObject = node(w, "CountText", root, {0, 260});
   addLabel(*countObject, {200, 70}, 60, "", ui::Label::Align::Center, 30);
   auto* count = countObject->addComponent<UI_CountText>();

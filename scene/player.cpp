@@ -36,6 +36,21 @@ constexpr const char* kStepClip = "Footstep";
 // The player's size in the maze: the rig is about one unit tall.
 constexpr float kPlayerScale = 1.5f;
 
+// Heights over the feet, in the player's units: where the controller puts the
+// name label, and where the name is shown; the size of a line of it.
+constexpr float kNameAnchor = 0.9f;
+constexpr float kNameCentre = 1.55f;
+constexpr float kNameSize = 0.04f;
+
+// Shows the same text as another 3D text (a label's shadow).
+class SameText : public eng::Component {
+ public:
+  eng::Ref<eng::TextMesh> source;
+  void onUpdate() override {
+    if (auto* own = gameObject().getComponent<eng::TextMesh>(); own && source) own->text = source->text;
+  }
+};
+
 // Grade badge colours, from the plain grade 0 to the golden grade 8.
 const uint32_t kGradeColor[9] = {0x9AA5B1, 0x7FB77E, 0x4FA3D1, 0x3A6FD8, 0x8E5BD8,
                                  0xD85BB5, 0xE0593B, 0xF2A541, 0xFFD700};
@@ -102,20 +117,30 @@ void buildPlayer(GameObject& root) {
   particles->rate = 60;
   pc->Particle = particles;
 
-  // The name label keeps one world rotation; its shadow sits just behind it.
-  GameObject* name = child(root, "NameLabel", {0, 0.9f, 0});
-  name->addComponent<NameViewCamera>();
-  pc->TM = text(*name, 0.045f, Color::white());
+  // The name label. The controller keeps its first text at kNameAnchor over
+  // the feet, which is the figure's face: that text stays unseen and marks the
+  // place, and the second one shows the name above the head (the hair, hats
+  // and halos end below kNameCentre - 0.18), with a shadow that repeats it.
+  // The anchor keeps one world rotation, so the offsets below are in its
+  // (camera-facing) axes: straight up to the shown name, the shadow just
+  // behind it, the rating badge left of its "Lv." line (the axes face the camera, so
+  // the label's +x is the screen's left).
+  GameObject* anchor = child(root, "NameLabel", {0, kNameAnchor, 0});
+  const eng::Quat facing = anchor->addComponent<NameViewCamera>()->r.conjugate();
+  pc->TM = text(*anchor, kNameSize, Color(1, 1, 1, 0));
+  GameObject* name = child(*anchor, "NameText", facing * Vec3{0, kNameCentre - kNameAnchor, 0});
+  pc->TM2 = text(*name, kNameSize, Color::white());
   GameObject* shadow = child(*name, "NameShadow", {0.01f, -0.01f, 0.01f});
-  pc->TM2 = text(*shadow, 0.045f, Color(0, 0, 0, 0.6f));
+  shadow->addComponent<SameText>()->source = pc->TM2;
+  text(*shadow, kNameSize, Color(0, 0, 0, 0.6f));
 
-  auto* badge = child(root, "RatingBadge", {0, 1.12f, 0})->addComponent<eng::SpriteRenderer>();
+  auto* badge = child(*name, "RatingBadge", {0.3f, 0.08f, 0})->addComponent<eng::SpriteRenderer>();
   badge->size = {0.16f, 0.16f};
   pc->TM3 = badge;
 
-  GameObject* bubble = child(root, "ChatBubble", {0, 1.3f, 0});
+  GameObject* bubble = child(root, "ChatBubble", {0, kNameCentre + 0.42f, 0});
   bubble->addComponent<NameViewCamera>();
-  text(*bubble, 0.05f, Color::white());
+  text(*bubble, kNameSize, Color::white());
   pc->CT = bubble->addComponent<ChatText>();
 }
 
@@ -214,28 +239,30 @@ void buildPlayerObjects(eng::World& w) {
 
   // The chat input and the give-up control of the game view.
   if (GameObject* game = w.findIncludingInactive("Game")) {
-    GameObject* chat = uiNode(w, "ChatInput", game, {0, -335});
+    // Bottom right of the info line, under the skill row.
+    GameObject* chat = uiNode(w, "ChatInput", game, {215, -335});
     auto* back = chat->addComponent<ui::Sprite>();
     back->sprite = "Panel";
-    back->size = {420, 40};
+    back->size = {380, 40};
     back->color = Color(0, 0, 0, 0.45f);
     back->depth = 20;
-    chat->addComponent<ui::TouchArea>()->size = {420, 40};
+    chat->addComponent<ui::TouchArea>()->size = {380, 40};
     auto* label = chat->addComponent<ui::Label>();
-    label->size = {400, 36};
+    label->size = {360, 36};
     label->fontSize = 20;
     label->align = ui::Label::Align::Left;
     label->singleLine = true;
     label->depth = 21;
     auto* input = chat->addComponent<ui::Input>();
-    input->size = {420, 40};
+    input->size = {380, 40};
     input->characterLimit = 40;
     input->clearOnSubmit = true;
     input->fontSize = 20;
     input->depth = 21;
     input->onSubmit.push_back({bridge, "ChatSend"});
 
-    GameObject* giveUp = uiNode(w, "GiveUp", game, {590, 250});
+    // Beside the options button, clear of the rank board under both.
+    GameObject* giveUp = uiNode(w, "GiveUp", game, {490, 330});
     auto* giveUpBack = giveUp->addComponent<ui::Sprite>();
     giveUpBack->sprite = "Button";
     giveUpBack->size = {90, 40};

@@ -75,6 +75,8 @@ void buildCard(GameObject& root) {
   root.addComponent<eng::Animator>()->controller = cardAnimations();
   auto* info = root.addComponent<CharInfo>();
 
+  // The rig faces its +z and the UI is seen looking along +z: the roster turns
+  // every card half round, which turns the model's front to the player.
   GameObject* model = eng::createObject("Model", &root.transform());
   model->transform().setLocalPosition({0, -58, -40});
   model->transform().setLocalScale({95, 95, 95});
@@ -168,25 +170,26 @@ void buildRosterObjects(eng::World& w, CharacterManager& roster, GameManager& gm
   select->SkillInfoPan = skillPan;
   skillPan->setActive(false);
 
-  // Draw, grade and delete, left of the list.
-  button(w, "PickButton", frame, {-210, 130}, {160, 56},
+  // Draw, grade and delete in a row under the list, so that the left of the
+  // menu stays free for the chat list.
+  button(w, "PickButton", frame, {-100, -265}, {124, 56},
          {"Draw\nx100", "뽑기\nx100", "ガチャ\nx100", "Sortear\nx100", "สุ่ม\nx100"}, &roster, "CharPick", 10,
          20);
-  auto* gradeButton = button(w, "GradeButton", frame, {-210, 65}, {160, 56},
+  auto* gradeButton = button(w, "GradeButton", frame, {30, -265}, {124, 56},
                              {"Grade up", "등급 업", "グレードアップ", "Subir grado", "อัปเกรด"}, &gm,
                              "OpenGradePanel", 10, 20);
   select->GradeButton = &gradeButton->gameObject();
   select->GradeButton->setActive(false);
-  button(w, "DeleteButton", frame, {-210, 0}, {160, 56}, {"Delete", "삭제", "削除", "Borrar", "ลบ"}, select,
+  button(w, "DeleteButton", frame, {160, -265}, {124, 56}, {"Delete", "삭제", "削除", "Borrar", "ลบ"}, select,
          "DeleteChar", 10, 20);
-  auto* really = caption(w, frame, {-210, -45}, {220, 30}, 16,
+  auto* really = caption(w, frame, {100, -312}, {320, 30}, 16,
                          {"Press again to delete", "한 번 더 누르면 삭제됩니다", "もう一度押すと削除します",
                           "Pulsa otra vez para borrar", "กดอีกครั้งเพื่อลบ"},
                          12, ui::Label::Align::Center, "ReallyLabel");
   really->color = Color::hex(0xFF6C6C);
   select->ReallyLabel = &really->gameObject();
   select->ReallyLabel->setActive(false);
-  auto* dont = caption(w, frame, {-210, -45}, {220, 30}, 16,
+  auto* dont = caption(w, frame, {100, -312}, {320, 30}, 16,
                        {"The last character cannot be deleted", "마지막 캐릭터는 삭제할 수 없습니다",
                         "最後のキャラクターは削除できません", "No se puede borrar el último personaje",
                         "ไม่สามารถลบตัวละครตัวสุดท้ายได้"},

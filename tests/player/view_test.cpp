@@ -1,4 +1,8 @@
 // The camera and the name view, the joystick bridge and the chat bubble.
+#include <algorithm>
+
+#include "lobby/CharacterManager.h"
+#include "lobby/Skinparts.h"
 #include "match/player/ChatText.h"
 #include "match/player/NameViewCamera.h"
 #include "platform/input/joystick.h"
@@ -70,6 +74,64 @@ TEST_F(PlayerView, NameLabelKeepsItsWorldRotationWhenThePlayerTurns) {
     step();
     EXPECT_LT(eng::angle(pc->TM->transform().rotation(), label->r), 0.01f) << heading;
   }
+}
+
+// The highest point of the player's model, over its feet: every mesh counts
+// with half its largest side above its centre, whatever it is turned to.
+float modelTop(Player_Controller& pc) {
+  float top = -1e9f;
+  std::vector<eng::Transform*> todo = {&pc.sp->transform()};
+  while (!todo.empty()) {
+    eng::Transform* t = todo.back();
+    todo.pop_back();
+    for (eng::Transform* c : t->children()) todo.push_back(c);
+    if (!t->gameObject().activeInHierarchy()) continue;
+    for (const auto& c : t->gameObject().components()) {
+      auto* m = dynamic_cast<const eng::MeshRenderer*>(c.get());
+      if (!m) continue;
+      const float half = 0.5f * std::max({m->size.x, m->size.y, m->size.z}) * t->lossyScale().y;
+      top = std::max(top, t->transformPoint(m->offset).y + half);
+    }
+  }
+  return top - pc.transform().position().y;
+}
+
+// A 3D text's extent over and under its centre: a line is characterSize x
+// fontSize / 10 in the text's own units.
+float halfHeight(const eng::TextMesh& t, int lines) {
+  return 0.5f * lines * t.characterSize * t.fontSize * 0.1f * t.transform().lossyScale().y;
+}
+
+TEST_F(PlayerView, TheNameAndTheChatBubbleStandAboveTheHeadOfEveryHairAndHat) {
+  Player_Controller* pc = spawn(makeCharacter({}));
+  ASSERT_NE(pc, nullptr);
+  step();
+  EXPECT_EQ(pc->TM->color.a, 0) << "the controller's anchor, at the figure's face, is not shown";
+  const float feet = pc->transform().position().y;
+  const float nameBottom = pc->TM2->transform().position().y - feet - halfHeight(*pc->TM2, 2);
+  const float nameTop = nameBottom + 2 * halfHeight(*pc->TM2, 2);
+  const auto& bubble = *pc->CT->gameObject().getComponent<eng::TextMesh>();
+  EXPECT_GT(bubble.transform().position().y - feet - halfHeight(bubble, 1), nameTop);
+  EXPECT_NEAR(pc->TM2->transform().position().x, pc->transform().position().x, 1e-4f) << "straight over";
+
+  auto tallest = [&](auto skin, int count) {
+    float top = 0;
+    for (int i = 0; i < count; ++i) {
+      skin(i);
+      step();
+      top = std::max(top, modelTop(*pc));
+    }
+    return top;
+  };
+  const float heads =
+      tallest([&](int i) { pc->sp->setSkin(i, 0, 0, 0, 0, 0, 0, 0, 0); }, CharacterManager::HEAD_COUNT);
+  const float hair =
+      tallest([&](int i) { pc->sp->setSkin(0, i, 0, 0, 0, 0, 0, 0, 0); }, CharacterManager::HAIR_COUNT);
+  const float hats =
+      tallest([&](int i) { pc->sp->setSkin(0, 0, i, 0, 0, 0, 0, 0, 0); }, CharacterManager::ACC_COUNT);
+  EXPECT_LT(heads, nameBottom);
+  EXPECT_LT(hair, nameBottom);
+  EXPECT_LT(hats, nameBottom);
 }
 
 TEST_F(PlayerView, TheGamePadsJoystickDrivesTheLocalPlayerOnly) {
