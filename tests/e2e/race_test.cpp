@@ -25,19 +25,19 @@
 #include "platform/ui/ui.h"
 #include "scene/scene.h"
 #include "tests/support/autopilot.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/harness.h"
 
 namespace {
+
+using gamefixture::mazeBuilt;
+using gamefixture::players;
 
 GameManager& gm() {
   return *GameManager::GM.get();
 }
 bool inRoom() {
   return net::inRoom() && ServerManager::SM && ServerManager::SM->Connected;
-}
-bool mazeBuilt() {
-  auto& g = GameManager::GM.get();
-  return g && g->MM && !g->MM->mapcode.empty() && g->MM->mapcode.back() == '#';
 }
 bool alerted(const eng::Ref<UI_AlertText>& label, const std::string& t) {
   if (label->UL && label->UL->text() == t) return true;
@@ -50,15 +50,6 @@ std::string text(const char* key) {
 }
 
 // The player copies in this world, by name.
-std::vector<Player_Controller*> players() {
-  std::vector<Player_Controller*> out;
-  if (eng::GameObject* pm = eng::find("PlayerManager"))
-    for (eng::Transform* t : pm->transform().children())
-      if (auto* pc = t->gameObject().getComponent<Player_Controller>();
-          pc && !t->gameObject().destroyRequested())
-        out.push_back(pc);
-  return out;
-}
 Player_Controller* playerNamed(const std::string& name) {
   for (Player_Controller* pc : players())
     if (pc->PlayerName == name) return pc;

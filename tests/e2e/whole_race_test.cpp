@@ -28,9 +28,12 @@
 #include "platform/ui/ui.h"
 #include "scene/scene.h"
 #include "tests/support/autopilot.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/harness.h"
 
 namespace {
+
+using gamefixture::mazeBuilt;
 
 constexpr int kStages = 8;
 
@@ -39,10 +42,6 @@ GameManager& gm() {
 }
 bool inRoom() {
   return net::inRoom() && ServerManager::SM && ServerManager::SM->Connected;
-}
-bool mazeBuilt() {
-  auto& g = GameManager::GM.get();
-  return g && g->MM && !g->MM->mapcode.empty() && g->MM->mapcode.back() == '#';
 }
 int stored(const std::string& suffix, int def) {
   return store::SecurePrefs::GetInt(PrefsManager::PrefsKey.get() + suffix, def);

@@ -40,19 +40,8 @@ using gamefixture::inRoom;
 using gamefixture::kStep;
 using gamefixture::makeCharacter;
 using gamefixture::playerOf;
+using gamefixture::players;
 using gamefixture::Stats;
-
-// The player objects of the current world (destroyed ones left out).
-inline std::vector<Player_Controller*> players() {
-  std::vector<Player_Controller*> out;
-  eng::GameObject* holder = eng::World::current().findIncludingInactive("PlayerManager");
-  if (!holder) return out;
-  for (eng::Transform* t : holder->transform().children())
-    if (auto* pc = t->gameObject().getComponent<Player_Controller>();
-        pc && !t->gameObject().destroyRequested())
-      out.push_back(pc);
-  return out;
-}
 
 // Templates that the world objects' scene data will provide; the tests bring
 // plain ones when those are not registered yet.

@@ -3,6 +3,7 @@
 #include "core/LangManager.h"
 #include "lobby/CharacterManager.h"
 #include "lobby/ServerManager.h"
+#include "match/maze/MazeManager.h"
 #include "platform/net/client.h"
 #include "platform/net/net.h"
 #include "platform/store/prefs.h"
@@ -33,13 +34,25 @@ GameManager* gameManager() {
   return o ? o->getComponent<GameManager>() : nullptr;
 }
 
-Player_Controller* playerOf(int actor) {
+std::vector<Player_Controller*> players() {
+  std::vector<Player_Controller*> out;
   eng::GameObject* holder = eng::World::current().findIncludingInactive("PlayerManager");
-  if (!holder) return nullptr;
+  if (!holder) return out;
   for (eng::Transform* t : holder->transform().children())
     if (auto* pc = t->gameObject().getComponent<Player_Controller>();
-        pc && !t->gameObject().destroyRequested() && pc->pv && pc->pv->ownerActor() == actor)
-      return pc;
+        pc && !t->gameObject().destroyRequested())
+      out.push_back(pc);
+  return out;
+}
+
+bool mazeBuilt() {
+  auto& g = GameManager::GM.get();
+  return g && g->MM && !g->MM->mapcode.empty() && g->MM->mapcode.back() == '#';
+}
+
+Player_Controller* playerOf(int actor) {
+  for (Player_Controller* pc : players())
+    if (pc->pv && pc->pv->ownerActor() == actor) return pc;
   return nullptr;
 }
 

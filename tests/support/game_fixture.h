@@ -36,6 +36,10 @@ character makeCharacter(const Stats& s);
 
 // The pieces of the main scene a test reads, in the current world.
 GameManager* gameManager();
+// The player objects under the scene's player holder (destroyed ones left out).
+std::vector<Player_Controller*> players();
+// Whether the game manager's maze manager holds a whole map code (it ends in '#').
+bool mazeBuilt();
 // The copy of the player object whose owner is the given actor (null if none).
 Player_Controller* playerOf(int actor);
 // Logged in and in the room.
