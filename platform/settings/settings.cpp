@@ -91,29 +91,39 @@ std::filesystem::path executablePath() {
   return std::filesystem::path(buf);
 }
 
-bool loadLayers(const std::vector<std::filesystem::path>& required, std::string* error) {
-  bool ok = true;
-  json layered = json::object();
-  auto take = [&](const std::filesystem::path& file, bool mustExist) {
-    std::error_code ec;
-    if (!mustExist && !std::filesystem::exists(file, ec)) return;
-    json j;
-    std::string e;
-    if (readFile(file, j, &e)) {
-      mergeInto(layered, j);
-    } else {
-      if (ok && error) *error = e;
-      ok = false;
-    }
-  };
-  if (auto dir = shippedDir(); !dir.empty()) take(dir / "settings.json", false);
-  if (auto f = installFile(); !f.empty()) take(f, false);
-  for (const auto& f : required) take(f, true);
+// Reads a settings file into the layers; a file that does not read leaves
+// them as they are and is the load's failure (the first one's reason kept).
+void readLayer(const std::filesystem::path& file, json& layered, bool& ok, std::string* error) {
+  json j;
+  std::string e;
+  if (readFile(file, j, &e)) {
+    mergeInto(layered, j);
+  } else {
+    if (ok && error) *error = e;
+    ok = false;
+  }
+}
+
+// The layers read become the settings.
+void install(json layered) {
   State& s = state();
   std::lock_guard lock(s.mutex);
   s.layered = std::move(layered);
   s.loaded = true;
   rebuild(s);
+}
+
+bool loadLayers(const std::vector<std::filesystem::path>& required, std::string* error) {
+  bool ok = true;
+  json layered = json::object();
+  auto takeIfThere = [&](const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) readLayer(file, layered, ok, error);
+  };
+  if (auto dir = shippedDir(); !dir.empty()) takeIfThere(dir / "settings.json");
+  if (auto f = installFile(); !f.empty()) takeIfThere(f);
+  for (const auto& f : required) readLayer(f, layered, ok, error);
+  install(std::move(layered));
   return ok;
 }
 
@@ -190,21 +200,8 @@ bool init(std::string* error) {
 bool loadFiles(const std::vector<std::filesystem::path>& files, std::string* error) {
   bool ok = true;
   json layered = json::object();
-  for (const auto& f : files) {
-    json j;
-    std::string e;
-    if (readFile(f, j, &e)) {
-      mergeInto(layered, j);
-    } else {
-      if (ok && error) *error = e;
-      ok = false;
-    }
-  }
-  State& s = state();
-  std::lock_guard lock(s.mutex);
-  s.layered = std::move(layered);
-  s.loaded = true;
-  rebuild(s);
+  for (const auto& f : files) readLayer(f, layered, ok, error);
+  install(std::move(layered));
   return ok;
 }
 
