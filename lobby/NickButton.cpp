@@ -54,15 +54,7 @@ const char* NickButton::Refusal(const std::string& nick) {
 }
 
 void NickButton::OnClicked(const std::string& nick) {
-  if (click) return;
-  if (const char* key = Refusal(nick)) {
-    alert(text(key), 2);
-    return;
-  }
-  n = nick;
-  showLoading(true);
-  startRoutine("Add");
-  click = true;
+  Submit(nick, false);
 }
 
 void NickButton::OnChanged(const std::string& nick) {
@@ -70,6 +62,10 @@ void NickButton::OnChanged(const std::string& nick) {
     alert(text("menu_needmoney"), 3);
     return;
   }
+  Submit(nick, true);
+}
+
+void NickButton::Submit(const std::string& nick, bool changing) {
   if (click) return;
   if (const char* key = Refusal(nick)) {
     alert(text(key), 2);
@@ -77,7 +73,7 @@ void NickButton::OnChanged(const std::string& nick) {
   }
   n = nick;
   showLoading(true);
-  change = true;
+  if (changing) change = true;
   startRoutine("Add");
   click = true;
 }

@@ -37,5 +37,7 @@ class NickButton : public eng::Component {
  private:
   // The refusal text key for a name, or null when the name may be sent.
   static const char* Refusal(const std::string& nick);
+  // Sends a name that passes the checks to the service, unless one is on its way.
+  void Submit(const std::string& nick, bool changing);
   void Accept();
 };

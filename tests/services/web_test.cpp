@@ -94,6 +94,31 @@ class LocalServer {
   std::thread thread_;
 };
 
+// A loopback port that accepts connections (the kernel completes them) but
+// never speaks.
+struct SilentServer {
+  SilentServer() {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    listening =
+        fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 4) == 0;
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+  }
+  ~SilentServer() {
+    if (fd >= 0) ::close(fd);
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  int fd = -1;
+  int port = 0;
+  bool listening = false;
+};
+
 class WebTest : public ::testing::Test {
  protected:
   // Runs frames until the request is done or the wall-clock limit passes.
@@ -183,16 +208,9 @@ TEST_F(WebTest, AServerWithAnUntrustedCertificateIsRefused) {
 }
 
 TEST_F(WebTest, AServerThatNeverAnswersTimesOut) {
-  // Accepts connections (the kernel completes them) but never speaks.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(fd, 4), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  std::string url = "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/quelt.php";
+  SilentServer silent;
+  ASSERT_TRUE(silent.listening);
+  std::string url = "https://127.0.0.1:" + std::to_string(silent.port) + "/quelt.php";
   auto start = std::chrono::steady_clock::now();
   auto r = web::postForm(url, {{"type", "check"}}, {}, web::Options{cert.pemFile.string(), 0.5f});
   ASSERT_TRUE(waitFor(r, 10));
@@ -200,7 +218,6 @@ TEST_F(WebTest, AServerThatNeverAnswersTimesOut) {
   EXPECT_TRUE(r->isError());
   EXPECT_GE(took, 0.4);
   EXPECT_LT(took, 5.0);
-  ::close(fd);
 }
 
 TEST_F(WebTest, BadUrlsFailWithoutSendingAnything) {
@@ -213,26 +230,19 @@ TEST_F(WebTest, BadUrlsFailWithoutSendingAnything) {
 }
 
 TEST(WebLifetime, AWorldThatGoesAwayFirstDropsTheResult) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(fd, 4), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  SilentServer silent;
+  ASSERT_TRUE(silent.listening);
   bool called = false;
   web::RequestPtr r;
   {
     eng::World w(eng::WorldConfig{"short", 0.02f, 1.0f / 3, 1, false});
     eng::World::Scope s(w);
     r = web::postForm(
-        "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", {},
+        "https://127.0.0.1:" + std::to_string(silent.port) + "/", {},
         [&](const web::Request&) { called = true; }, web::Options{"", 0.3f});
   }
   EXPECT_FALSE(called);
   EXPECT_FALSE(r->isDone());
-  ::close(fd);
 }
 
 }  // namespace
