@@ -105,6 +105,14 @@ struct SimNetwork::ServerSide : ServerTransport {
     peers.erase(it);
     if (n) n->closeConnection(*c, false);
   }
+  // The peer's connection is gone: it leaves the server, which hears of it.
+  void lost(PeerId peer) {
+    peers.erase(peer);
+    ServerEvent ev;
+    ev.kind = ServerEvent::Kind::Disconnected;
+    ev.peer = peer;
+    events.push_back(std::move(ev));
+  }
   void flush() override {}
   double now() const override {
     auto n = net.lock();
@@ -326,13 +334,7 @@ void SimNetwork::receive(Connection& c, bool atClient, const std::vector<uint8_t
       break;
     case kClose:
       h.closed = true;
-      if (!atClient && c.server) {
-        c.server->peers.erase(c.peer);
-        ServerEvent ev;
-        ev.kind = ServerEvent::Kind::Disconnected;
-        ev.peer = c.peer;
-        c.server->events.push_back(std::move(ev));
-      }
+      if (!atClient && c.server) c.server->lost(c.peer);
       break;
     case kReliable:
     case kUnreliable: {
@@ -397,13 +399,7 @@ void SimNetwork::timers() {
       if (atClient && !c.accepted) continue;
       if (now_ - h.lastHeard > kLinkTimeout) {
         h.closed = true;
-        if (!atClient) {
-          c.server->peers.erase(c.peer);
-          ServerEvent ev;
-          ev.kind = ServerEvent::Kind::Disconnected;
-          ev.peer = c.peer;
-          c.server->events.push_back(std::move(ev));
-        }
+        if (!atClient) c.server->lost(c.peer);
         continue;
       }
       for (auto& [seq, u] : h.unacked) {
