@@ -69,7 +69,7 @@ ui::Button* addButton(eng::World& w, const char* name, eng::GameObject* parent, 
 UI_AlertText* addAlert(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos,
                        bool alertSound) {
   auto* o = node(w, name, parent, pos);
-  addLabel(*o, {900, 40}, 28, "", ui::Label::Align::Center, 30);
+  addLabel(*o, {720, 40}, 28, "", ui::Label::Align::Center, 30);
   auto* a = o->addComponent<UI_AlertText>();
   a->AlertSound = alertSound;
   a->AC = eng::AudioClips::find(clip::Alert);
@@ -264,9 +264,12 @@ void buildMainScene(eng::World& w) {
   // The alert labels and the count-down, above every panel.
   auto* viewObject = node(w, "ViewManager", nullptr);
   auto* views = viewObject->addComponent<ViewManager>();
-  views->AlertText = addAlert(w, "AlertText", root, {0, 170}, true);
-  views->AlertText2 = addAlert(w, "AlertText2", root, {0, 110}, false);
-  views->InfoText = addAlert(w, "InfoText", root, {0, -185}, true);  // above the skill row
+  // The camera keeps the followed player at the screen's centre, with its name
+  // and chat bubble above it: the alerts stack under its feet, down to the
+  // skill row.
+  views->AlertText = addAlert(w, "AlertText", root, {0, -100}, true);
+  views->AlertText2 = addAlert(w, "AlertText2", root, {0, -142}, false);
+  views->InfoText = addAlert(w, "InfoText", root, {0, -185}, true);
   auto* countObject = node(w, "CountText", root, {0, 260});
   addLabel(*countObject, {200, 70}, 60, "", ui::Label::Align::Center, 30);
   auto* count = countObject->addComponent<UI_CountText>();

@@ -135,9 +135,12 @@ TEST_F(SceneTest, NothingImportantOverlapsInTheGameViewOrTheMenuAt1280x720) {
   step();
   auto& vm = *ViewManager::VM.get();
   // The chat list and its frame are one piece; the rank board's box is what
-  // sixteen lines take.
-  const std::set<std::string> game = {"GoldLabel", "LevelBar", "Hearts", "PlayTime", "ChatGrid", "Joystick",
-                                      "ChatInput", "GiveUp",   "Open",   "InfoLine", "RankList"};
+  // sixteen lines take. The alerts count in the game view, where they must
+  // not hide the controls; over the menu they may cover a panel for their
+  // seconds.
+  const std::set<std::string> game = {"GoldLabel", "LevelBar",  "Hearts",     "PlayTime", "ChatGrid",
+                                      "Joystick",  "ChatInput", "GiveUp",     "Open",     "InfoLine",
+                                      "RankList",  "AlertText", "AlertText2", "InfoText"};
   vm.inGame();
   gameManager()->GoldM->gameObject().setActive(true);
   expectApart(viewRects(world, game), game, "game view");
