@@ -122,22 +122,23 @@ TEST_F(Menu, TheRenamePanelIsReachedFromTheProfileAndTakesItsInput) {
 
 TEST_F(Menu, PanelHandlersShowAndHideTheirPanels) {
   ASSERT_NO_FATAL_FAILURE(start());
+  // Each panel with its opening and closing handler, called by name as its
+  // buttons call them.
   struct Pair {
-    void (GameManager::*open)();
-    void (GameManager::*close)();
-    eng::Ref<eng::GameObject> GameManager::*panel;
+    const char* open;
+    const char* close;
+    eng::Ref<eng::GameObject>& panel;
   };
-  const Pair pairs[] = {
-      {&GameManager::OpenChannelPanel, &GameManager::CloseChannelPanel, &GameManager::ChannelPanel},
-      {&GameManager::OpenGradePanel, &GameManager::CloseGradePanel, &GameManager::GradePanel},
-      {&GameManager::OpenExit, &GameManager::CloseExit, &GameManager::ExitPanel},
-      {&GameManager::LoadMyinfo, &GameManager::CloseMyinfo, &GameManager::Myinfo}};
+  const Pair pairs[] = {{"OpenChannelPanel", "CloseChannelPanel", gm->ChannelPanel},
+                        {"OpenGradePanel", "CloseGradePanel", gm->GradePanel},
+                        {"OpenExit", "CloseExit", gm->ExitPanel},
+                        {"LoadMyinfo", "CloseMyinfo", gm->Myinfo}};
   for (const auto& p : pairs) {
-    eng::GameObject& panel = *(gm->*p.panel);
+    eng::GameObject& panel = *p.panel;
     EXPECT_FALSE(panel.activeSelf()) << panel.name();
-    (gm->*p.open)();
+    ASSERT_TRUE(gm->call(p.open)) << p.open;
     EXPECT_TRUE(panel.activeSelf()) << panel.name();
-    (gm->*p.close)();
+    ASSERT_TRUE(gm->call(p.close)) << p.close;
     EXPECT_FALSE(panel.activeSelf()) << panel.name();
   }
   // The menu's quit button asks first.
