@@ -10,12 +10,16 @@
 #include "match/world/Object_Tunnel.h"
 #include "platform/net/net.h"
 #include "scene/maze_data.h"
+#include "scene/object_build.h"
 #include "scene/scene.h"
 
 namespace scene {
 
 namespace {
 
+using build::addBox;
+using build::addMesh;
+using build::child;
 using eng::Color;
 using eng::GameObject;
 using eng::Vec3;
@@ -44,30 +48,6 @@ constexpr std::array<StageObject, kStageObjectCount> kStageObjects{{
     {"Map/RotateSpikeBlock", "rotate spike block", true, {0, 0, 1, 1, 2, 2, 3, 4}},
     {"Map/Electric2", "fast electric spark", true, {0, 0, 0, 1, 1, 1, 2, 2}},
 }};
-
-eng::MeshRenderer* addMesh(GameObject& o, eng::MeshShape shape, Color color, Vec3 size = {1, 1, 1},
-                           Vec3 offset = {}) {
-  auto* m = o.addComponent<eng::MeshRenderer>();
-  m->shape = shape;
-  m->color = color;
-  m->size = size;
-  m->offset = offset;
-  return m;
-}
-
-eng::BoxCollider* addBox(GameObject& o, Vec3 size, Vec3 center = {}, bool trigger = false) {
-  auto* b = o.addComponent<eng::BoxCollider>();
-  b->size = size;
-  b->center = center;
-  b->setTrigger(trigger);
-  return b;
-}
-
-GameObject& child(GameObject& parent, const char* name, Vec3 local = {}) {
-  GameObject* c = eng::createObject(name, &parent.transform());
-  c->transform().setLocalPosition(local);
-  return *c;
-}
 
 void addBlock(const char* path, const char* tag, Color color) {
   eng::Templates::add(path, [tag, color](GameObject& o) {

@@ -19,12 +19,15 @@
 #include "platform/input/joystick.h"
 #include "platform/net/net.h"
 #include "platform/ui/ui.h"
+#include "scene/object_build.h"
 #include "scene/scene.h"
 
 namespace scene {
 
 namespace {
 
+using build::addText;
+using build::child;
 using eng::Color;
 using eng::GameObject;
 using eng::Vec3;
@@ -54,19 +57,6 @@ class SameText : public eng::Component {
 // Grade badge colours, from the plain grade 0 to the golden grade 8.
 const uint32_t kGradeColor[9] = {0x9AA5B1, 0x7FB77E, 0x4FA3D1, 0x3A6FD8, 0x8E5BD8,
                                  0xD85BB5, 0xE0593B, 0xF2A541, 0xFFD700};
-
-GameObject* child(GameObject& parent, const char* name, Vec3 local = {}) {
-  auto* o = eng::createObject(name, &parent.transform());
-  o->transform().setLocalPosition(local);
-  return o;
-}
-
-eng::TextMesh* text(GameObject& o, float size, Color color) {
-  auto* t = o.addComponent<eng::TextMesh>();
-  t->characterSize = size;
-  t->color = color;
-  return t;
-}
 
 std::shared_ptr<const eng::AnimatorController> playerAnimations() {
   static const auto controller = [] {
@@ -107,10 +97,10 @@ void buildPlayer(GameObject& root) {
   pc->aHit = eng::AudioClips::find(kHitClip);
   pc->aDie = eng::AudioClips::find(kDieClip);
 
-  GameObject* model = child(root, "Model");
+  GameObject* model = &child(root, "Model");
   pc->sp = buildSkinRig(*model);
 
-  auto* particles = child(root, "HitParticle", {0, 0.5f, 0})->addComponent<eng::ParticleSystem>();
+  auto* particles = child(root, "HitParticle", {0, 0.5f, 0}).addComponent<eng::ParticleSystem>();
   particles->duration = 0.4f;
   particles->color = Color::hex(0xFF5A5A);
   particles->size = 0.08f;
@@ -125,22 +115,22 @@ void buildPlayer(GameObject& root) {
   // (camera-facing) axes: straight up to the shown name, the shadow just
   // behind it, the rating badge left of its "Lv." line (the axes face the camera, so
   // the label's +x is the screen's left).
-  GameObject* anchor = child(root, "NameLabel", {0, kNameAnchor, 0});
+  GameObject* anchor = &child(root, "NameLabel", {0, kNameAnchor, 0});
   const eng::Quat facing = anchor->addComponent<NameViewCamera>()->r.conjugate();
-  pc->TM = text(*anchor, kNameSize, Color(1, 1, 1, 0));
-  GameObject* name = child(*anchor, "NameText", facing * Vec3{0, kNameCentre - kNameAnchor, 0});
-  pc->TM2 = text(*name, kNameSize, Color::white());
-  GameObject* shadow = child(*name, "NameShadow", {0.01f, -0.01f, 0.01f});
+  pc->TM = addText(*anchor, kNameSize, Color(1, 1, 1, 0));
+  GameObject* name = &child(*anchor, "NameText", facing * Vec3{0, kNameCentre - kNameAnchor, 0});
+  pc->TM2 = addText(*name, kNameSize, Color::white());
+  GameObject* shadow = &child(*name, "NameShadow", {0.01f, -0.01f, 0.01f});
   shadow->addComponent<SameText>()->source = pc->TM2;
-  text(*shadow, kNameSize, Color(0, 0, 0, 0.6f));
+  addText(*shadow, kNameSize, Color(0, 0, 0, 0.6f));
 
-  auto* badge = child(*name, "RatingBadge", {0.3f, 0.08f, 0})->addComponent<eng::SpriteRenderer>();
+  auto* badge = child(*name, "RatingBadge", {0.3f, 0.08f, 0}).addComponent<eng::SpriteRenderer>();
   badge->size = {0.16f, 0.16f};
   pc->TM3 = badge;
 
-  GameObject* bubble = child(root, "ChatBubble", {0, kNameCentre + 0.42f, 0});
+  GameObject* bubble = &child(root, "ChatBubble", {0, kNameCentre + 0.42f, 0});
   bubble->addComponent<NameViewCamera>();
-  text(*bubble, kNameSize, Color::white());
+  addText(*bubble, kNameSize, Color::white());
   pc->CT = bubble->addComponent<ChatText>();
 }
 
@@ -153,13 +143,13 @@ void buildGradeBadge(GameObject& root, int grade) {
   ring->size = {0.9f, 0.08f, 0.9f};
   ring->color = c;
   if (grade >= 4) {
-    auto* gem = child(root, "Gem", {0, 0.12f, -0.45f})->addComponent<eng::MeshRenderer>();
+    auto* gem = child(root, "Gem", {0, 0.12f, -0.45f}).addComponent<eng::MeshRenderer>();
     gem->shape = eng::MeshShape::Diamond;
     gem->size = {0.12f, 0.16f, 0.12f};
     gem->color = c;
   }
   if (grade >= 8) {
-    auto* gem = child(root, "Gem2", {0, 0.12f, 0.45f})->addComponent<eng::MeshRenderer>();
+    auto* gem = child(root, "Gem2", {0, 0.12f, 0.45f}).addComponent<eng::MeshRenderer>();
     gem->shape = eng::MeshShape::Diamond;
     gem->size = {0.12f, 0.16f, 0.12f};
     gem->color = c;

@@ -131,7 +131,11 @@ GLuint link(bool gles, const char* vs, const char* fs,
   std::string head = gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2DArray;\n"
                           : "#version 330 core\n";
   GLuint v = compile(GL_VERTEX_SHADER, head + vs), f = compile(GL_FRAGMENT_SHADER, head + fs);
-  if (!v || !f) return 0;
+  if (!v || !f) {
+    gl::DeleteShader(v);  // deleting shader 0 is ignored
+    gl::DeleteShader(f);
+    return 0;
+  }
   GLuint p = gl::CreateProgram();
   gl::AttachShader(p, v);
   gl::AttachShader(p, f);
