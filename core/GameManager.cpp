@@ -30,6 +30,17 @@ namespace {
 int ExpForLevel(int level) {
   return level * 20 + 50;
 }
+
+// A profile value that cannot be read (it read as its default) is kept aside
+// before a new value is stored over it.
+void KeepIfUnreadable(const std::string& key) {
+  int value = 0;
+  if (SecurePrefs::TryGetInt(key, value) != store::ReadStatus::Unreadable) return;
+  const std::string kept = SecurePrefs::KeepAside(key);
+  if (!kept.empty())
+    eng::logError(eng::cat("profile: the stored \"", key, "\" cannot be read; it is kept as \"", kept,
+                           "\" and a new value is stored"));
+}
 }  // namespace
 
 std::string FormatSingle(float v) {
@@ -181,6 +192,7 @@ int GameManager::getGold() {
 }
 
 void GameManager::StoreGold(int gold) {
+  KeepIfUnreadable(PrefsManager::PrefsGold);
   SecurePrefs::SetInt(PrefsManager::PrefsGold, gold + SecretKey);
   SecurePrefs::Save();
 }
@@ -237,6 +249,8 @@ void GameManager::addExp(int amount) {
 }
 
 void GameManager::SaveLevelExp() {
+  KeepIfUnreadable(PrefsManager::PrefsLv);
+  KeepIfUnreadable(PrefsManager::Prefsex);
   SecurePrefs::SetInt(PrefsManager::PrefsLv, Level - SecretKey);
   SecurePrefs::SetInt(PrefsManager::Prefsex, exp - SecretKey);
   SecurePrefs::Save();

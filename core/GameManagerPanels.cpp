@@ -59,7 +59,9 @@ void GameManager::NickChange(const std::string& name) {
     alert(LangManager::LM ? LangManager::LM->getLang("menu_needmoney") : "menu_needmoney", 2);
     return;
   }
-  if (!name.empty() && name.front() == ' ') {
+  // "" and "none" would be stored as no nickname at all: refused like a
+  // leading blank, before anything is charged.
+  if (PrefsManager::IsNoName(name) || name.front() == ' ') {
     alert("NickName Error", 2);
     return;
   }

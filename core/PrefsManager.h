@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/engine/engine.h"
 
@@ -20,6 +21,11 @@ class PrefsManager : public eng::Component {
   static eng::WorldStatic<std::string> Prefsex;        // PrefsKey + "ex"
   static eng::WorldStatic<std::string> PrefsCL;        // PrefsKey + "CharacterList"
   static eng::WorldStatic<std::string> PlayerName;     // the player's current display name
+
+  // What the stored nickname and channel hold when there is none; a name that
+  // would be stored as "" or "none" reads back as no name at all.
+  static constexpr const char* kNone = "none";
+  static bool IsNoName(std::string_view name) { return name.empty() || name == kNone; }
 
   void onStart() override;
 

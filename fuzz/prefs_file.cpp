@@ -1,6 +1,7 @@
 // The preferences file is read back from disk, where anything may have
 // happened to it: the reader and the encrypted-entry decoder must never crash
-// or throw, and an accepted file must write and read back to the same entries.
+// or throw, and what it takes (whole or salvaged) must write and read back to
+// the same entries.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,12 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store::secure::makeKeys("FuzzKeyTextAbcde", "0123456789abcdef", k);
     return k;
   }();
-  store::Entries entries;
-  if (store::parsePrefsFile(text, entries)) {
-    std::string once = store::writePrefsFile(entries);
-    store::Entries again;
-    if (!store::parsePrefsFile(once, again) || store::writePrefsFile(again) != once) std::abort();
-    for (const auto& [key, value] : entries) {
+  // What a damaged file salvages is saved as a whole file that reads back the same.
+  store::FileRead read = store::readPrefsFile(text);
+  if (read.state != store::FileRead::Unusable) {
+    std::string once = store::writePrefsFile(read.entries, read.aside);
+    store::FileRead again = store::readPrefsFile(once);
+    if (again.state != store::FileRead::Whole || store::writePrefsFile(again.entries, again.aside) != once)
+      std::abort();
+    store::Entries whole;
+    if (store::parsePrefsFile(text, whole) != (read.state == store::FileRead::Whole)) std::abort();
+    for (const auto& [key, value] : read.entries) {
       if (auto* s = std::get_if<std::string>(&value)) {
         int i = 0;
         std::string str;

@@ -2,7 +2,8 @@
 // and the delete (500 gold back for a character with skill 35). The draw and the
 // grade-up take the gold at the press and resolve 1.5 s later; pick and gra keep
 // a second press from starting a second resolution meanwhile.
-#include <cmath>
+#include <charconv>
+#include <string_view>
 
 #include "core/GameManager.h"
 #include "core/LangManager.h"
@@ -20,8 +21,12 @@ std::string text(const std::string& key) {
   return LangManager::LM->getLang(key);
 }
 
+void show(const std::string& shown) {
+  if (ViewManager::VM && ViewManager::VM->AlertText) ViewManager::VM->AlertText->addText(shown, 2);
+}
+
 void alert(const std::string& key) {
-  if (ViewManager::VM && ViewManager::VM->AlertText) ViewManager::VM->AlertText->addText(text(key), 2);
+  show(text(key));
 }
 
 int gold() {
@@ -30,11 +35,6 @@ int gold() {
 
 void addGold(int amount) {
   if (GameManager::GM) GameManager::GM->addGold(amount);
-}
-
-// A drawn float cut (not rounded) to one decimal digit: 4.87 gives 4.8.
-float oneDecimal(float f) {
-  return std::floor(f * 10.0f + 1e-4f) / 10.0f;
 }
 
 void restart(const eng::Ref<eng::ParticleSystem>& effect) {
@@ -48,6 +48,22 @@ void play(const eng::AudioClip* SoundManager::*clip) {
 }
 
 }  // namespace
+
+// A drawn float cut (not rounded) to one decimal digit: 4.87 gives 4.8. The cut
+// is made on the float's decimal text (the shortest one that reads back as the
+// same float), which is the number the float stands for: 4.2f is 4.2 and stays
+// 4.2, while 4.2999997f, the float just below 4.3f, gives 4.2.
+float CharacterManager::OneDecimal(float f) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+  if (ec != std::errc()) return f;
+  std::string_view shown(buf, static_cast<size_t>(end - buf));
+  if (size_t dot = shown.find('.'); dot != std::string_view::npos && shown.size() > dot + 2)
+    shown = shown.substr(0, dot + 2);
+  float cut = f;
+  std::from_chars(shown.data(), shown.data() + shown.size(), cut);
+  return cut;
+}
 
 void CharacterManager::clearContact() {
   if (Selecter) Selecter->c = nullptr;
@@ -67,6 +83,10 @@ int CharacterManager::RandomOtherSkill(int s1, int s2) {
 
 void CharacterManager::CharPick() {
   if (!pick) return;
+  if (!Writable()) {
+    alert("menu_pick_full");  // no slot can take a new character
+    return;
+  }
   if (gold() < kPickCost) {
     alert("menu_needmoney");
     return;
@@ -103,7 +123,7 @@ character CharacterManager::DrawCharacter(int level) {
   c.body = eng::R(0, BODY_COUNT);
   c.arm = eng::R(0, ARM_COUNT);
   c.leg = eng::R(0, LEG_COUNT);
-  c.view = oneDecimal(eng::F(4.2f, 5.0f));
+  c.view = OneDecimal(eng::F(4.2f, 5.0f));
   c.acc = eng::R(1, 100) <= 25 ? eng::R(0, ACC_COUNT) : 0;
   c.weapon = eng::R(1, 100) <= 12 ? eng::R(0, WEAPON_COUNT) : 0;
   c.shield = eng::R(1, 100) <= 12 ? eng::R(0, SHIELD_COUNT) : 0;
@@ -126,7 +146,7 @@ character CharacterManager::DrawCharacter(int level) {
       if (eng::F(1, 100) <= 8 && level >= 20) c.skill3 = RandomOtherSkill(c.skill1, c.skill2);
     }
   }
-  c.speed = oneDecimal(eng::F(0.8f, 1.11f));
+  c.speed = OneDecimal(eng::F(0.8f, 1.11f));
   return c;
 }
 
@@ -145,6 +165,8 @@ void CharacterManager::CharGrade() {
   if (gra) {
     if (CurrentChar == "none") {
       alert("select_char");
+    } else if (!Writable()) {
+      show(kReadOnlyText);
     } else if (gold() < kGradeCost) {
       alert("menu_needmoney");
     } else {
@@ -198,6 +220,10 @@ void CharacterManager::CharGradeResult() {
 void CharacterManager::deletechar(int slot) {
   Roster r = load();
   if (CurrentChar == "none") return;
+  if (!r.writable) {
+    show(kReadOnlyText);  // nothing is deleted, so nothing is paid back
+    return;
+  }
   skk = character{};
   if (std::string* s = r.slots.slot(slot)) {
     if (!character::fromJson(*s, skk)) skk = character{};

@@ -4,15 +4,11 @@
 
 #include "core/PrefsManager.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/ui.h"
 
 using store::SecurePrefs;
 
 namespace {
-
-// Where a roster text that no longer parses is kept, next to the roster's own key.
-std::string keptKey() {
-  return PrefsManager::PrefsCL.get() + "Kept";
-}
 
 // The slots that still hold text in a roster record that does not parse as a
 // whole (a slot of the wrong type, or damaged JSON: then nothing is left).
@@ -53,6 +49,14 @@ character CharacterManager::DefaultChar() {
 void CharacterManager::onStart() {
   if (getcharcount() == 0) AddDefaultChar();
   RefreshCharList();
+  // A read-only roster holds only the starter, in slot 1: the list starts
+  // there, so that the frame selects it.
+  if (!Writable() && tran) {
+    eng::Transform& grid = tran->transform();
+    eng::Vec3 p = grid.localPosition();
+    p.y = 0;
+    grid.setLocalPosition(p);
+  }
 }
 
 std::string CharacterManager::NewCharSlots() {
@@ -79,7 +83,9 @@ CharacterManager::Roster CharacterManager::load() {
                   "is read-only for this run"
                 : "roster: the encrypted store has no keys; the roster is read-only for this run");
       }
+      // The player still races: with the starter, held in memory only.
       r.writable = false;
+      r.slots.c1 = DefaultChar().toJson();
       return r;
     case store::ReadStatus::Ok:
       break;
@@ -107,10 +113,14 @@ void CharacterManager::write(const Roster& roster) {
     RefreshCharList();
     return;
   }
-  if (!roster.unparsed.empty()) SecurePrefs::SetString(keptKey(), roster.unparsed);
+  if (!roster.unparsed.empty()) SecurePrefs::KeepAside(PrefsManager::PrefsCL);
   SecurePrefs::SetString(PrefsManager::PrefsCL, roster.slots.toJson());
   SecurePrefs::Save();
   RefreshCharList();
+}
+
+bool CharacterManager::Writable() {
+  return load().writable;
 }
 
 CharSlots CharacterManager::LoadCharSlots() {

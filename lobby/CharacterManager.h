@@ -8,7 +8,9 @@
 // A roster whose stored text cannot be read is never replaced by an empty one:
 // text that decrypts but does not parse is kept aside under PrefsCL + "Kept"
 // and the slots that can still be read are used; text that does not decrypt at
-// all leaves the roster read-only for the run (changes are refused, logged).
+// all leaves the roster read-only for the run: it shows the starter character,
+// held in memory only, so that the player can still race; changes are refused
+// (logged) and the paid actions refuse with an alert before any gold moves.
 //
 // The same component keeps the 15 cards in line with the store
 // (lobby/CharacterList.cpp) and sells the draw, the grade-up and the delete
@@ -70,6 +72,8 @@ class CharacterManager : public eng::Component {
   int FirstEmptySlot();
   // Slots that are not "none".
   int getcharcount();
+  // False while the stored roster cannot be read: nothing may be stored.
+  bool Writable();
   // Adds the starter character and returns its JSON text.
   std::string AddDefaultChar();
   void CharSelect(const std::string& s) { CurrentChar = s; }
@@ -97,6 +101,8 @@ class CharacterManager : public eng::Component {
   int RandomOtherSkill(int s1, int s2);
   // A new random character, as the draw makes it (for a player of this level).
   character DrawCharacter(int level);
+  // A drawn view or speed cut (not rounded) to one decimal digit: 4.87 gives 4.8.
+  static float OneDecimal(float f);
 
   static constexpr int kPickCost = 100;
   static constexpr int kGradeCost = 50;
@@ -104,6 +110,9 @@ class CharacterManager : public eng::Component {
   static constexpr int kRefundGold = 500;
   static constexpr int kMaxGrade = 8;
   static constexpr float kResultDelay = 1.5f;
+  // Shown (untranslated) when a grade-up or a delete is refused because the
+  // roster cannot be stored; a refused draw shows "menu_pick_full".
+  static constexpr const char* kReadOnlyText = "Characters cannot be saved";
 
   // The starter character every new roster begins with.
   static character DefaultChar();
@@ -116,7 +125,7 @@ class CharacterManager : public eng::Component {
   struct Roster {
     CharSlots slots;
     bool writable = true;
-    std::string unparsed;  // stored text that decrypted but did not parse, to keep aside
+    std::string unparsed;  // stored text that decrypted but did not parse, kept aside before a write
   };
   Roster load();
   // Writes the record back, saves and refreshes; refused while read-only.

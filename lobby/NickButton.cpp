@@ -71,6 +71,11 @@ void NickButton::Submit(const std::string& nick, bool changing) {
     alert(text(key), 2);
     return;
   }
+  // A stored "none" is read as no nickname: as a name it is taken.
+  if (PrefsManager::IsNoName(nick)) {
+    alert(text("nickexist"), 2);
+    return;
+  }
   n = nick;
   showLoading(true);
   if (changing) change = true;

@@ -97,22 +97,18 @@ void ServerManager::onStart() {
 
 void ServerManager::LoginImsi() {
   std::string imsi;
-  switch (SecurePrefs::TryGetString("Imsi", imsi)) {
-    case store::ReadStatus::Ok:
-      if (imsi != "none") break;
-      [[fallthrough]];
-    case store::ReadStatus::Missing:
-      imsi = "P" + std::to_string(eng::R(10000, 99999));
-      SecurePrefs::SetString("Imsi", imsi);
-      SecurePrefs::Save();
-      break;
-    case store::ReadStatus::Unreadable:
-      // The stored id names all of this player's data; replacing it would lose
-      // them. It stays, and this run plays under an id that is not stored.
-      imsi = "P" + std::to_string(eng::R(10000, 99999));
-      eng::logError(
-          "login: the stored guest id cannot be read; it is kept, and this run plays as a new guest");
-      break;
+  const store::ReadStatus status = SecurePrefs::TryGetString("Imsi", imsi);
+  if (status != store::ReadStatus::Ok || imsi == "none") {
+    if (status == store::ReadStatus::Unreadable) {
+      // The unreadable id may still name a player's data: it is kept aside,
+      // and the new guest is stored so that every later run plays as it.
+      const std::string kept = SecurePrefs::KeepAside("Imsi");
+      eng::logError(eng::cat("login: the stored guest id cannot be read; it is kept under \"", kept,
+                             "\" and this device plays as a new guest from now on"));
+    }
+    imsi = "P" + std::to_string(eng::R(10000, 99999));
+    SecurePrefs::SetString("Imsi", imsi);
+    SecurePrefs::Save();
   }
 
   PrefsManager* keys = PrefsManager::PM.get().get();
@@ -223,7 +219,8 @@ void ServerManager::OnJoinedLobby() {
 
 void ServerManager::OnJoinChannel(const std::string& name, bool vis) {
   if (Prefs::getString("Channel", "none") == "none") {
-    if (name.empty()) {
+    // A stored "none" means no channel: it would end in a random room.
+    if (PrefsManager::IsNoName(name)) {
       alert(lang("room3"), 4);
       return;
     }

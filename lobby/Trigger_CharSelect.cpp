@@ -47,13 +47,16 @@ void Trigger_CharSelect::onTriggerStay(eng::Collider& other) {
     return;
   }
 
-  if (CM) CM->CurrentChar = card->charstring;
+  // A record that does not parse is shown on its card as the default
+  // character; that is also what is selected and raced with.
+  character ch;
+  const bool parsed = character::fromJson(card->charstring, ch);
+  if (!parsed) ch = character{};
+  if (CM) CM->CurrentChar = parsed ? card->charstring : ch.toJson();
   if (UL) UL->setText(card->info);
   if (UT) UT->sprite = eng::cat("s", card->rank, "s");
   SecurePrefs::SetInt("CharSelect", CurruntSlot - 1);
   SecurePrefs::Save();
-  character ch;
-  if (!character::fromJson(card->charstring, ch)) ch = character{};
   show(GradeButton, ch.grade < 8);
 
   if (ch.skill1 <= 0) {

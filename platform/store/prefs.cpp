@@ -21,6 +21,7 @@ namespace {
 // One world's plain store.
 struct Store {
   Entries entries;
+  Aside aside;                  // entries of a damaged file that did not read, carried along
   std::filesystem::path file;   // empty: memory only
   bool memoryByChoice = false;  // openInMemory: save succeeds without a file
   bool readOnly = false;        // the file could not be read at open
@@ -189,7 +190,7 @@ bool Prefs::save() {
     return false;
   }
   std::string error;
-  if (!replaceFileAtomically(s.file, writePrefsFile(s.entries), &error)) {
+  if (!replaceFileAtomically(s.file, writePrefsFile(s.entries, s.aside), &error)) {
     eng::logError("prefs: save failed: " + error);
     return false;
   }
@@ -208,6 +209,21 @@ ReadStatus SecurePrefs::TryGetString(const std::string& key, std::string& out) {
   auto stored = secureStored(key);
   if (!stored) return ReadStatus::Unreadable;
   return secure::decodeString(*secureKeys(), *stored, out);
+}
+
+std::string SecurePrefs::KeepAside(const std::string& key) {
+  const secure::Keys* keys = secureKeys();
+  if (!keys) return "";
+  const std::string* stored = lookup<std::string>(secure::cipherKeyName(*keys, key));
+  if (!stored || stored->empty()) return "";
+  const std::string text = *stored;
+  Entries& entries = current().entries;
+  for (int n = 1;; ++n) {
+    std::string under = key + "Kept" + (n == 1 ? std::string() : std::to_string(n));
+    auto [it, added] = entries.emplace(secure::cipherKeyName(*keys, under), text);
+    const std::string* held = std::get_if<std::string>(&it->second);
+    if (added || (held && *held == text)) return under;
+  }
 }
 
 int SecurePrefs::GetInt(const std::string& key, int def) {
@@ -278,6 +294,7 @@ OpenReport open(eng::World& world, const std::filesystem::path& dir) {
   auto s = std::make_shared<Store>();
   s->file = dir / kFileName;
   std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) report.leftoversRemoved = removeLeftoverTemporaries(s->file);
   bool exists = std::filesystem::exists(s->file, ec);
   if (ec) {
     report.ok = false;
@@ -296,26 +313,56 @@ OpenReport open(eng::World& world, const std::filesystem::path& dir) {
       report.error = "cannot read " + s->file.string();
       s->readOnly = true;
     } else {
-      std::string why;
-      if (parsePrefsFile(text.str(), s->entries, &why)) {
+      FileRead read = readPrefsFile(text.str());
+      if (read.state == FileRead::Whole) {
+        s->entries = std::move(read.entries);
+        s->aside = std::move(read.aside);
         report.loaded = true;
+      } else if (read.state == FileRead::Salvaged) {
+        // The file as found is kept first; only then may the salvaged entries
+        // replace it.
+        std::filesystem::path aside = asideName(s->file);
+        std::string why;
+        if (!replaceFileAtomically(aside, text.str(), &why)) {
+          report.ok = false;
+          report.error = s->file.string() + " is damaged (" + read.why + ") and could not be kept aside (" +
+                         why + "); it is left as it is";
+          s->readOnly = true;
+        } else {
+          s->entries = std::move(read.entries);
+          s->aside = std::move(read.aside);
+          report.loaded = true;
+          report.movedAside = aside;
+          report.setAside = read.setAside;
+          report.error = eng::cat(s->file.string(), " is damaged (", read.why, "); ", s->entries.size(),
+                                  " entries were read, ", read.setAside,
+                                  " did not read and are kept in its "
+                                  "\"aside\"; the file as found is kept as ",
+                                  aside.string());
+          if (!replaceFileAtomically(s->file, writePrefsFile(s->entries, s->aside), &why))
+            report.error += "; the salvaged entries could not be saved yet: " + why;
+        }
       } else {
         std::filesystem::path aside = asideName(s->file);
         std::filesystem::rename(s->file, aside, ec);
         if (ec) {
           // Kept in place and never overwritten: the store cannot save.
           report.ok = false;
-          report.error =
-              s->file.string() + " is damaged (" + why + ") and could not be moved aside: " + ec.message();
+          report.error = s->file.string() + " is damaged (" + read.why +
+                         ") and could not be moved aside: " + ec.message();
           s->readOnly = true;
         } else {
           report.movedAside = aside;
-          report.error = s->file.string() + " is damaged (" + why + "); kept as " + aside.string();
+          report.error = s->file.string() + " is damaged (" + read.why + "); kept as " + aside.string();
         }
       }
     }
   }
   if (!report.error.empty()) world.writeLog(eng::LogLevel::Error, "prefs: " + report.error);
+  if (report.leftoversRemoved > 0)
+    world.writeLog(eng::LogLevel::Info,
+                   eng::cat("prefs: removed ", report.leftoversRemoved,
+                            " temporary files that killed saves left beside ", s->file.string()));
   eng::World::Scope scope(world);
   g_store.get() = std::move(s);
   return report;

@@ -8,7 +8,7 @@
 //
 // Opening a world's store (the host, once per world, before its scenes load):
 //   store::OpenReport r = store::open(world, store::dataDir());
-//   if (!r.movedAside.empty()) ...   // the old file could not be parsed and was kept aside
+//   if (!r.movedAside.empty()) ...   // the file was damaged; it is kept aside as it was found
 // Each headless client of a test opens its own directory (or openInMemory).
 // A world whose store was never opened gets an in-memory store on first use;
 // its save() logs a warning once and reports false.
@@ -59,6 +59,12 @@ class SecurePrefs {
   // Reads that tell "missing" from "present but unreadable"; out is changed only on Ok.
   static ReadStatus TryGetInt(const std::string& key, int& out);
   static ReadStatus TryGetString(const std::string& key, std::string& out);
+  // Keeps key's stored entry aside, exactly as it stands, before a writer puts
+  // a new value over one that cannot be read: under key + "Kept", or the first
+  // of key + "Kept2", "Kept3", ... that is free (or already holds the same
+  // text). The kept entry reads as the original would. Returns the key it is
+  // kept under; "" when there is no entry (or no key material). Not saved.
+  static std::string KeepAside(const std::string& key);
 };
 
 // ---- opening a world's store ----
@@ -68,8 +74,10 @@ inline constexpr const char* kFileName = "prefs.json";
 
 struct OpenReport {
   bool ok = true;                    // false: the file exists but could not be read (store is read-only)
-  bool loaded = false;               // a file was there and was read
-  std::filesystem::path movedAside;  // where a damaged file was kept, or empty
+  bool loaded = false;               // a file was there and its entries (all, or those that read) were taken
+  std::filesystem::path movedAside;  // where a damaged file is kept as it was found, or empty
+  int setAside = 0;                  // entries of a damaged file that did not read (kept in its "aside")
+  int leftoversRemoved = 0;          // temporary files of killed saves that were removed
   std::string error;                 // what went wrong, for the host's report
 };
 
@@ -78,10 +86,14 @@ struct OpenReport {
 std::filesystem::path dataDir();
 
 // Opens the world's store from dir/prefs.json (the directory is made at the
-// first save). A file that cannot be parsed is renamed aside (kept), reported
-// in the result and in the log, and the store starts empty. A file that cannot
-// be read at all leaves the store empty and read-only, so that a save never
-// replaces data that was not read.
+// first save). Temporary files that killed saves left beside it are removed
+// first (those of saves still running stay). A damaged file is salvaged: it is
+// kept aside as it was found, every entry that reads is taken, the others go
+// to the file's "aside", and the salvaged file is saved at once. A text that is
+// no preferences file at all (or of another version) is renamed aside and the
+// store starts empty. Either is reported in the result and in the log. A file
+// that cannot be read at all leaves the store empty and read-only, so that a
+// save never replaces data that was not read.
 OpenReport open(eng::World& world, const std::filesystem::path& dir);
 // A store that lives only in memory; its save() succeeds and writes nothing.
 void openInMemory(eng::World& world);

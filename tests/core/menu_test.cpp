@@ -93,9 +93,11 @@ TEST_F(Menu, EachRenameCostsThreeHundredMoreAndTheCostLabelFollows) {
   EXPECT_TRUE(alerted(text("menu_needmoney")));
   EXPECT_EQ(*PrefsManager::PlayerName, "Third");
   setGold(5000);
-  for (const char* bad : {" Fifth", "   "}) {
+  // "" and "none" would be stored as no nickname at all.
+  for (const char* bad : {" Fifth", "   ", "", "none"}) {
+    ViewManager::VM->AlertText->Q.clear();
     gm->NickChange(bad);
-    EXPECT_TRUE(alerted("NickName Error"));
+    EXPECT_TRUE(alerted("NickName Error")) << bad;
   }
   EXPECT_EQ(gold(), 5000);
   EXPECT_EQ(SecurePrefs::GetInt(key("NickCount"), 0), 4);

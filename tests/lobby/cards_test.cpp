@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lobby/Skinparts.h"
+#include "match/player/Player_Controller.h"
 #include "match/skills/SkillManager.h"
 #include "tests/lobby/lobby_fixture.h"
 
@@ -84,6 +85,28 @@ TEST_F(Cards, AnEmptySlotInTheFrameSelectsNothing) {
   scrollTo(2);
   EXPECT_EQ(cm->CurrentChar, makeChar(2).toJson());
   EXPECT_EQ(SecurePrefs::GetInt("CharSelect", -1), 1);
+}
+
+TEST_F(Cards, ASlotRecordThatDoesNotParseIsSelectedAsItsCardShowsIt) {
+  storeRoster({makeChar(1), makeChar(2)});
+  CharSlots slots;
+  ASSERT_TRUE(
+      CharSlots::fromJson(SecurePrefs::GetString(std::string(lobbytest::kGuest) + "CharacterList"), slots));
+  slots.c2 = "{\"head\":4,\"hp\":\"99\",\"speed\":9";  // damaged: cut short, a text for a number
+  SecurePrefs::SetString(std::string(lobbytest::kGuest) + "CharacterList", slots.toJson());
+  ASSERT_NO_FATAL_FAILURE(start());
+  scrollTo(2);
+  // The card shows the default character; that is what the player races with.
+  const std::string shown = character{}.toJson();
+  EXPECT_EQ(frame->UL->text(), CharInfo::InfoText(character{}));
+  EXPECT_EQ(cm->CurrentChar, shown);
+  gm->EndSButton();
+  step();
+  ASSERT_TRUE(gm->PlayerTransform);
+  const eng::ValueList& data = gm->PlayerTransform->getComponent<net::NetworkView>()->instantiationData();
+  ASSERT_GE(data.size(), 2u);
+  EXPECT_EQ(std::get<std::string>(data[1]), shown);
+  EXPECT_EQ(stored(2), slots.c2) << "the stored text stays as it is";
 }
 
 TEST_F(Cards, ACardInTheFrameIsReadOnceUntilItChanges) {

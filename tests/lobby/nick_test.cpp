@@ -120,7 +120,8 @@ TEST_F(Nick, NamesThatAreTooShortStartWithABlankOrHoldABracketAreRefused) {
     const char* key;
   };
   const Case cases[] = {
-      {"ab", "nick3"}, {"가나", "nick3"}, {" abc", "nickn"}, {"a[b", "nickx"}, {"[ff0000]x", "nickx"}};
+      {"ab", "nick3"},        {"가나", "nick3"},    {" abc", "nickn"}, {"a[b", "nickx"},
+      {"[ff0000]x", "nickx"}, {"none", "nickexist"}};  // a stored "none" is read as no nickname
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     first().OnClicked(k.name);

@@ -1,6 +1,7 @@
 // The roster's gold-priced actions in the menu: draw, grade-up and delete.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -128,6 +129,37 @@ TEST_F(RosterActions, DrawnCharactersKeepToTheirRanges) {
   character back;
   ASSERT_TRUE(character::fromJson(c.toJson(), back));
   EXPECT_EQ(back.toJson(), c.toJson());
+}
+
+// The cut is of the number the float stands for: no value just below a tenth
+// is lifted to it, and a float that is a tenth keeps it.
+TEST(OneDecimal, ADrawnValueIsCutNotRoundedToOneDecimal) {
+  struct Case {
+    float drawn, cut;
+    const char* text;  // as the record stores it
+  };
+  const Case cases[] = {
+      {4.87f, 4.8f, "4.8"},
+      {5.0f, 5.0f, "5.0"},
+      {4.2f, 4.2f, "4.2"},
+      {4.6f, 4.6f, "4.6"},
+      {1.3f, 1.3f, "1.3"},
+      {1.2999999f, 1.3f, "1.3"},  // the same float as 1.3f: it stands for 1.3
+      {std::nextafter(1.3f, 0.0f), 1.2f, "1.2"},
+      {std::nextafter(4.3f, 0.0f), 4.2f, "4.2"},
+      {std::nextafter(1.1f, 2.0f), 1.1f, "1.1"},
+      {4.29999f, 4.2f, "4.2"},
+      {0.8f, 0.8f, "0.8"},
+      {1.11f, 1.1f, "1.1"},
+      {4.99999f, 4.9f, "4.9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drawn);
+    character ch;
+    ch.view = CharacterManager::OneDecimal(c.drawn);
+    EXPECT_EQ(ch.view, c.cut);
+    EXPECT_NE(ch.toJson().find(std::string("\"view\":") + c.text + ","), std::string::npos) << ch.toJson();
+  }
 }
 
 TEST_F(RosterActions, GradeUpIsRefusedWithoutASelectionOrGoldAndAlwaysClosesThePanel) {

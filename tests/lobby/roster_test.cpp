@@ -156,10 +156,13 @@ TEST_F(RosterTest, ARosterThatCannotBeDecryptedIsNeverOverwritten) {
   store::Prefs::setString(name, foreign);
 
   CharacterManager& roster = startRoster();
-  EXPECT_EQ(roster.getcharcount(), 0);
+  EXPECT_EQ(roster.getcharcount(), 1) << "the starter, in memory only";
+  EXPECT_EQ(roster.GetCharSlot(1), kStarterText);
+  EXPECT_FALSE(roster.Writable());
   roster.AddChar(character(3));
   roster.SetCharSlot(character(4), 2);
   EXPECT_EQ(store::Prefs::getString(name), foreign);
+  EXPECT_EQ(roster.GetCharSlot(2), "none");
   EXPECT_FALSE(logged.empty());
 }
 

@@ -134,21 +134,24 @@ TEST(Lobby, LoginTypesZeroToThreeLogInAndOthersWait) {
   }
 }
 
-TEST(Lobby, AGuestIdThatCannotBeReadIsKeptAndTheRunPlaysAsANewGuest) {
-  std::string name, foreign;
+TEST(Lobby, AGuestIdThatCannotBeReadIsKeptAsideAndTheNewGuestIsStored) {
+  std::string foreign;
   harness::Harness h(clients(1, [&](eng::World&, int) {
     store::secure::Keys keys, other;
     ASSERT_TRUE(store::secure::makeKeys(settings::get("store.keyText", ""),
                                         settings::get("store.keyNameIv", ""), keys));
     ASSERT_TRUE(store::secure::makeKeys("SomeOtherKeyText", "0123456789abcdef", other));
-    name = store::secure::cipherKeyName(keys, "Imsi");
     foreign = store::secure::encodeString(other, "P12345", {});
-    Prefs::setString(name, foreign);
+    Prefs::setString(store::secure::cipherKeyName(keys, "Imsi"), foreign);
   }));
   h.step();
   h.in(0, [&] {
-    EXPECT_EQ(Prefs::getString(name), foreign);
+    store::secure::Keys keys;
+    ASSERT_TRUE(store::secure::makeKeys(settings::get("store.keyText", ""),
+                                        settings::get("store.keyNameIv", ""), keys));
+    EXPECT_EQ(Prefs::getString(store::secure::cipherKeyName(keys, "ImsiKept")), foreign);
     EXPECT_TRUE(std::regex_match(*PrefsManager::PrefsKey, std::regex("P[0-9]{5}")));
+    EXPECT_EQ(SecurePrefs::GetString("Imsi", "none"), *PrefsManager::PrefsKey) << "stored for the next run";
     EXPECT_TRUE(sm().Login);
   });
 }
@@ -270,8 +273,11 @@ TEST(Lobby, AChannelRequestReconnectsIntoTheNamedRoom) {
 
   h.in(0, [&] {
     // Refused names change nothing.
-    sm().OnJoinChannel("", true);
-    EXPECT_TRUE(alerted(ViewManager::VM->AlertText, text("room3")));
+    for (const char* none : {"", "none"}) {  // "none" is what the store holds for no channel
+      ViewManager::VM->AlertText->Q.clear();
+      sm().OnJoinChannel(none, true);
+      EXPECT_TRUE(alerted(ViewManager::VM->AlertText, text("room3"))) << none;
+    }
     sm().OnJoinChannel("a[b", true);
     EXPECT_TRUE(alerted(ViewManager::VM->AlertText, text("nickx")));
     EXPECT_EQ(Prefs::getString("Channel", "none"), "none");
