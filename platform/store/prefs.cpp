@@ -324,9 +324,12 @@ OpenReport open(eng::World& world, const std::filesystem::path& dir) {
         std::filesystem::path aside = asideName(s->file);
         std::string why;
         if (!replaceFileAtomically(aside, text.str(), &why)) {
+          // The entries that read are used, but nothing may replace the file.
           report.ok = false;
           report.error = s->file.string() + " is damaged (" + read.why + ") and could not be kept aside (" +
-                         why + "); it is left as it is";
+                         why + "); it is left as it is and the store is read-only";
+          s->entries = std::move(read.entries);
+          s->aside = std::move(read.aside);
           s->readOnly = true;
         } else {
           s->entries = std::move(read.entries);

@@ -226,10 +226,13 @@ int openLockedTemp(const std::filesystem::path& file, std::filesystem::path& tem
       if (error) *error = errnoText("cannot create", temp);
       return -1;
     }
-    struct stat opened {
-    }, named{};
-    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && ::stat(temp.c_str(), &named) == 0 &&
-        opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+    // On a file system without locks the cleaner cannot take the file either.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat opened = {};
+    struct stat named = {};
+    if (::fstat(fd, &opened) == 0 && ::stat(temp.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+        opened.st_dev == named.st_dev)
       return fd;
     ::close(fd);
   }
@@ -290,8 +293,8 @@ int removeLeftoverTemporaries(const std::filesystem::path& file) {
     if (fd < 0) continue;
     // A live writer holds the lock; a file whose writer died has none. The name
     // must still lead to the locked file: a finished save renamed it away.
-    struct stat locked {
-    }, named{};
+    struct stat locked = {};
+    struct stat named = {};
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
         ::lstat(p.c_str(), &named) == 0 && locked.st_ino == named.st_ino && locked.st_dev == named.st_dev &&
         ::unlink(p.c_str()) == 0)
