@@ -147,6 +147,13 @@ std::filesystem::path shippedDir() {
   return exe.parent_path().parent_path() / "share" / "mazerace";
 }
 
+std::filesystem::path filePath(std::string_view key) {
+  std::filesystem::path p = get<std::string>(key, "");
+  if (p.empty() || p.is_absolute()) return p;
+  auto exe = executablePath();
+  return exe.empty() ? p : exe.parent_path().parent_path() / p;
+}
+
 std::filesystem::path installFile() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::filesystem::path base;

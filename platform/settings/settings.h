@@ -47,6 +47,11 @@ bool mergeText(std::string_view jsonText, std::string* error = nullptr);
 std::filesystem::path shippedDir();
 // The per-install settings file (it need not exist).
 std::filesystem::path installFile();
+// A setting that names a file: empty when it is unset; a relative name is taken
+// from the folder that holds the program's bin/ and share/ (the build tree's
+// build/<preset>), so that the shipped settings can name the files that
+// scripts/play makes in its run/ folder.
+std::filesystem::path filePath(std::string_view key);
 
 // The value at a dotted key, or null.
 std::optional<nlohmann::json> find(std::string_view key);

@@ -1,6 +1,9 @@
 #include "platform/web/web.h"
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -78,12 +81,54 @@ bool parseUrl(std::string_view url, Target& out, std::string& why) {
   return true;
 }
 
+// The connection of one running request, so that the world can cut it. The
+// socket is held through a duplicate descriptor of our own: the library closes
+// its descriptor whenever it likes, and ours keeps the number from being reused
+// for another file until the request has ended.
+class Line {
+ public:
+  ~Line() { release(); }
+  // A socket the request opened (it may open several, one per address tried).
+  void opened(int sock) {
+    std::lock_guard lock(mutex_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::fcntl(sock, F_DUPFD_CLOEXEC, 0);
+    if (cut_ && fd_ >= 0) ::shutdown(fd_, SHUT_RD);
+  }
+  // Makes the connection fail at once, in whichever phase it is: a connect in
+  // progress is dropped, a TLS handshake or a read waiting for the server ends;
+  // a socket not yet connecting keeps the mark and reads nothing. Only the
+  // reading side is shut: a write after it (the TLS close alert) must not
+  // raise SIGPIPE in the program.
+  void cut() {
+    std::lock_guard lock(mutex_);
+    cut_ = true;
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RD);
+  }
+  bool isCut() {
+    std::lock_guard lock(mutex_);
+    return cut_;
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::mutex mutex_;
+  int fd_ = -1;
+  bool cut_ = false;
+};
+
 // The requests a world has running. When the world goes, it stops taking
-// results and waits for the threads.
+// results, cuts the connections still open and waits for the threads, which
+// then end at once.
 struct Tracker {
   struct Job {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> finished;
+    std::shared_ptr<Line> line;
   };
   std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
   std::shared_ptr<eng::World*> world = std::make_shared<eng::World*>(nullptr);
@@ -94,7 +139,16 @@ struct Tracker {
       std::lock_guard lock(*mutex);
       *world = nullptr;
     }
-    for (auto& j : jobs) j.thread.join();
+    for (auto& j : jobs) j.line->cut();
+    for (auto& j : jobs) {
+      // A cut that came before the socket connected is repeated until the
+      // request gives up; the name lookup before it cannot be cut at all.
+      while (!j.finished->load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        j.line->cut();
+      }
+      j.thread.join();
+    }
   }
   void reap() {
     for (auto it = jobs.begin(); it != jobs.end();) {
@@ -126,9 +180,15 @@ void setTimeouts(httplib::SSLClient& cli, float seconds) {
   cli.set_write_timeout(whole, usec);
 }
 
-Outcome run(const Target& target, const std::string& body, const Options& options) {
+Outcome run(const Target& target, const std::string& body, const Options& options, Line& line) {
   Outcome o;
+  if (line.isCut()) {
+    o.error = true;
+    o.errorText = "abandoned";
+    return o;
+  }
   httplib::SSLClient cli(target.host, target.port);
+  cli.set_socket_options([&line](socket_t sock) { line.opened(sock); });
   cli.enable_server_certificate_verification(true);
   if (!options.caFile.empty()) cli.set_ca_cert_path(options.caFile);
   setTimeouts(cli, options.timeoutSeconds);
@@ -163,7 +223,7 @@ struct Delivery {
 
 Options Options::fromSettings() {
   Options o;
-  o.caFile = settings::get<std::string>("web.caFile", "");
+  o.caFile = settings::filePath("web.caFile").string();
   o.timeoutSeconds = settings::get<float>("web.timeoutSeconds", 10.0f);
   return o;
 }
@@ -194,6 +254,49 @@ std::string encodeForm(const Form& form) {
   return out;
 }
 
+bool decodeForm(std::string_view body, Form& out) {
+  auto hexValue = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  auto take = [&](std::string_view text, std::string& into) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '+') {
+        into += ' ';
+      } else if (text[i] != '%') {
+        into += text[i];
+      } else {
+        int hi = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        int lo = hi >= 0 ? hexValue(text[i + 2]) : -1;
+        if (lo < 0) return false;
+        into += static_cast<char>(hi * 16 + lo);
+        i += 2;
+      }
+    }
+    return true;
+  };
+  Form form;
+  if (body.empty()) {
+    out.clear();
+    return true;
+  }
+  for (size_t start = 0;;) {
+    size_t end = body.find('&', start);
+    std::string_view pair =
+        body.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    size_t eq = pair.find('=');
+    if (eq == std::string_view::npos) return false;
+    auto& field = form.emplace_back();
+    if (!take(pair.substr(0, eq), field.first) || !take(pair.substr(eq + 1), field.second)) return false;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  out = std::move(form);
+  return true;
+}
+
 RequestPtr postForm(std::string_view url, const Form& form, Callback done, const Options& options) {
   eng::World& world = eng::World::current();
   auto request = std::make_shared<Request>();
@@ -216,10 +319,12 @@ RequestPtr postForm(std::string_view url, const Form& form, Callback done, const
   }
 
   auto finished = std::make_shared<std::atomic<bool>>(false);
+  auto line = std::make_shared<Line>();
   std::string body = encodeForm(form);
-  std::thread t([request, done = std::move(done), target, body, options, finished, mutex = tracker->mutex,
-                 worldSlot = tracker->world] {
-    Outcome o = run(target, body, options);
+  std::thread t([request, done = std::move(done), target, body, options, finished, line,
+                 mutex = tracker->mutex, worldSlot = tracker->world] {
+    Outcome o = run(target, body, options, *line);
+    line->release();
     {
       std::lock_guard lock(*mutex);
       if (eng::World* w = *worldSlot) {
@@ -231,7 +336,7 @@ RequestPtr postForm(std::string_view url, const Form& form, Callback done, const
     }
     finished->store(true);
   });
-  tracker->jobs.push_back({std::move(t), finished});
+  tracker->jobs.push_back({std::move(t), finished, line});
   return request;
 }
 

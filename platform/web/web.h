@@ -7,9 +7,11 @@
 //
 // The server's certificate is always verified, with its host name: against the
 // system's certificate authorities, or only against the CA file of the options
-// (the setting "web.caFile"). "web.timeoutSeconds" bounds the connection and
-// each read and write. Plain http:// is refused. A world that goes away first
-// waits for its requests to end and drops their results.
+// (the setting "web.caFile"; a relative name is taken from the install folder,
+// see settings::filePath). "web.timeoutSeconds" bounds the connection and each
+// read and write. Plain http:// is refused. A world that goes away first (the
+// program closing, a test ending) cuts the connections of its requests still
+// running, so it never waits out their time-outs, and drops their results.
 #pragma once
 
 #include <functional>
@@ -60,5 +62,10 @@ RequestPtr postForm(std::string_view url, const Form& form, Callback done = {},
 // The form's body text: name=value pairs joined by "&", in order, with every
 // byte outside A-Z a-z 0-9 - . _ ~ written as %XX and spaces as "+".
 std::string encodeForm(const Form& form);
+
+// Reads a form body back: name=value pairs joined by "&", "%XX" for a byte and
+// "+" for a space. False, with out unchanged, when a pair has no "=" or a "%"
+// is not followed by two hexadecimal digits. An empty body is an empty form.
+bool decodeForm(std::string_view body, Form& out);
 
 }  // namespace web

@@ -5,28 +5,25 @@
 #pragma once
 
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/test_cert.h"
 
 namespace lobbytest {
 
 class NickService {
  public:
   NickService() {
-    makeCert();
-    server_ = std::make_unique<httplib::SSLServer>(cert_, key_);
+    server_ = std::make_unique<httplib::SSLServer>(cert_.cert(), cert_.key());
     server_->Post("/quelt.php", [this](const httplib::Request& req, httplib::Response& res) {
       std::chrono::milliseconds wait{0};
       std::string body;
@@ -55,14 +52,11 @@ class NickService {
   ~NickService() {
     server_->stop();
     thread_.join();
-    X509_free(cert_);
-    EVP_PKEY_free(key_);
-    std::filesystem::remove(pem_);
   }
 
   // "127.0.0.1:port", the value of the setting "nick.host".
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-  const std::filesystem::path& caFile() const { return pem_; }
+  const std::filesystem::path& caFile() const { return cert_.pemFile(); }
 
   void take(const std::string& name) {
     std::lock_guard lock(mutex_);
@@ -84,39 +78,7 @@ class NickService {
   }
 
  private:
-  void makeCert() {
-    key_ = EVP_RSA_gen(2048);
-    cert_ = X509_new();
-    X509_set_version(cert_, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert_), std::random_device{}() & 0x7fffffff);
-    X509_gmtime_adj(X509_getm_notBefore(cert_), -60);
-    X509_gmtime_adj(X509_getm_notAfter(cert_), 3600);
-    X509_set_pubkey(cert_, key_);
-    X509_NAME* name = X509_get_subject_name(cert_);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),
-                               -1, -1, 0);
-    X509_set_issuer_name(cert_, name);
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, cert_, cert_, nullptr, nullptr, 0);
-    for (auto [nid, value] : {std::pair{NID_basic_constraints, "critical,CA:TRUE"},
-                              std::pair{NID_key_usage, "critical,digitalSignature,keyCertSign"},
-                              std::pair{NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"}}) {
-      X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-      X509_add_ext(cert_, ext, -1);
-      X509_EXTENSION_free(ext);
-    }
-    X509_sign(cert_, key_, EVP_sha256());
-    pem_ = std::filesystem::temp_directory_path() /
-           ("mazerace-nick-ca-" + std::to_string(std::random_device{}()) + ".pem");
-    FILE* f = std::fopen(pem_.c_str(), "w");
-    PEM_write_X509(f, cert_);
-    std::fclose(f);
-  }
-
-  EVP_PKEY* key_ = nullptr;
-  X509* cert_ = nullptr;
-  std::filesystem::path pem_;
+  harness::TestCert cert_;
   std::unique_ptr<httplib::SSLServer> server_;
   int port_ = 0;
   std::thread thread_;

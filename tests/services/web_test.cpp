@@ -1,71 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <random>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/engine/engine.h"
 #include "platform/web/web.h"
+#include "tests/support/silent_server.h"
+#include "tests/support/test_cert.h"
 
 namespace {
 
-// A self-signed certificate for 127.0.0.1 and localhost, made for one test run.
-struct TestCert {
-  EVP_PKEY* key = nullptr;
-  X509* cert = nullptr;
-  std::filesystem::path pemFile;
-
-  TestCert() {
-    key = EVP_RSA_gen(2048);
-    cert = X509_new();
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), std::random_device{}() & 0x7fffffff);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-    X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),
-                               -1, -1, 0);
-    X509_set_issuer_name(cert, name);
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-    for (auto [nid, value] : {std::pair{NID_basic_constraints, "critical,CA:TRUE"},
-                              std::pair{NID_key_usage, "critical,digitalSignature,keyCertSign"},
-                              std::pair{NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"}}) {
-      X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-      X509_add_ext(cert, ext, -1);
-      X509_EXTENSION_free(ext);
-    }
-    X509_sign(cert, key, EVP_sha256());
-    pemFile = std::filesystem::temp_directory_path() /
-              ("mazerace-ca-" + std::to_string(std::random_device{}()) + ".pem");
-    FILE* f = std::fopen(pemFile.c_str(), "w");
-    PEM_write_X509(f, cert);
-    std::fclose(f);
-  }
-  ~TestCert() {
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    std::filesystem::remove(pemFile);
-  }
-};
+using harness::SilentServer;
+using harness::TestCert;
 
 // A loopback HTTPS server standing in for the nickname service.
 class LocalServer {
  public:
-  explicit LocalServer(TestCert& c) : server_(c.cert, c.key) {
+  explicit LocalServer(TestCert& c) : server_(c.cert(), c.key()) {
     server_.Post("/quelt.php", [this](const httplib::Request& req, httplib::Response& res) {
       lastBody = req.body;
       lastType = req.get_header_value("Content-Type");
@@ -75,11 +32,23 @@ class LocalServer {
       res.status = 500;
       res.set_content("oops", "text/plain");
     });
+    // Takes the request and keeps the answer until the server goes.
+    server_.Post("/hold", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(holdMutex_);
+      ++held;
+      holdRelease_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
+      res.set_content("late", "text/plain");
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~LocalServer() {
+    {
+      std::lock_guard lock(holdMutex_);
+      released_ = true;
+    }
+    holdRelease_.notify_all();
     server_.stop();
     thread_.join();
   }
@@ -87,36 +56,15 @@ class LocalServer {
     return "https://127.0.0.1:" + std::to_string(port_) + path;
   }
   std::string lastBody, lastType;
+  std::atomic<int> held{0};
 
  private:
+  std::mutex holdMutex_;
+  std::condition_variable holdRelease_;
+  bool released_ = false;
   httplib::SSLServer server_;
   int port_ = 0;
   std::thread thread_;
-};
-
-// A loopback port that accepts connections (the kernel completes them) but
-// never speaks.
-struct SilentServer {
-  SilentServer() {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    listening =
-        fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 4) == 0;
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    port = ntohs(addr.sin_port);
-  }
-  ~SilentServer() {
-    if (fd >= 0) ::close(fd);
-  }
-  SilentServer(const SilentServer&) = delete;
-  SilentServer& operator=(const SilentServer&) = delete;
-
-  int fd = -1;
-  int port = 0;
-  bool listening = false;
 };
 
 class WebTest : public ::testing::Test {
@@ -130,7 +78,7 @@ class WebTest : public ::testing::Test {
     }
     return r->isDone();
   }
-  web::Options trusting() const { return web::Options{cert.pemFile.string(), 5.0f}; }
+  web::Options trusting() const { return web::Options{cert.pemFile().string(), 5.0f}; }
 
   eng::World world{eng::WorldConfig{"web", 0.02f, 1.0f / 3, 1, false}};
   eng::World::Scope scope{world};
@@ -172,7 +120,7 @@ TEST_F(WebTest, WithoutACaFileTheSystemAuthoritiesAreUsed) {
   LocalServer server(cert);
   const char* old = std::getenv("SSL_CERT_FILE");
   std::string saved = old ? old : "";
-  ::setenv("SSL_CERT_FILE", cert.pemFile.c_str(), 1);
+  ::setenv("SSL_CERT_FILE", cert.pemFile().c_str(), 1);
   auto r =
       web::postForm(server.url("/quelt.php"), {{"type", "add"}, {"name", "n"}}, {}, web::Options{"", 5.0f});
   bool done = waitFor(r);
@@ -196,7 +144,7 @@ TEST_F(WebTest, AnErrorStatusIsReportedAsAnError) {
 TEST_F(WebTest, AServerWithAnUntrustedCertificateIsRefused) {
   LocalServer server(cert);
   TestCert stranger;
-  for (const web::Options& opts : {web::Options{"", 5.0f}, web::Options{stranger.pemFile.string(), 5.0f}}) {
+  for (const web::Options& opts : {web::Options{"", 5.0f}, web::Options{stranger.pemFile().string(), 5.0f}}) {
     auto r = web::postForm(server.url("/quelt.php"), {{"type", "check"}, {"name", "x"}}, {}, opts);
     ASSERT_TRUE(waitFor(r));
     EXPECT_TRUE(r->isError());
@@ -212,7 +160,7 @@ TEST_F(WebTest, AServerThatNeverAnswersTimesOut) {
   ASSERT_TRUE(silent.listening);
   std::string url = "https://127.0.0.1:" + std::to_string(silent.port) + "/quelt.php";
   auto start = std::chrono::steady_clock::now();
-  auto r = web::postForm(url, {{"type", "check"}}, {}, web::Options{cert.pemFile.string(), 0.5f});
+  auto r = web::postForm(url, {{"type", "check"}}, {}, web::Options{cert.pemFile().string(), 0.5f});
   ASSERT_TRUE(waitFor(r, 10));
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(r->isError());
@@ -243,6 +191,45 @@ TEST(WebLifetime, AWorldThatGoesAwayFirstDropsTheResult) {
   }
   EXPECT_FALSE(called);
   EXPECT_FALSE(r->isDone());
+}
+
+// A program that closes while a request waits for the service does not wait
+// out the request's time-out: its world cuts the connection, in the TLS
+// handshake (a port that takes the connection and never speaks) as well as
+// while the answer is awaited.
+TEST(WebLifetime, AWorldThatGoesAwayCutsItsRunningRequestsAtOnce) {
+  TestCert cert;
+  LocalServer server(cert);
+  SilentServer silent;
+  ASSERT_TRUE(silent.listening);
+  const std::string handshake = "https://127.0.0.1:" + std::to_string(silent.port) + "/quelt.php";
+  for (const std::string& url : {handshake, server.url("/hold")}) {
+    SCOPED_TRACE(url);
+    bool called = false;
+    web::RequestPtr r;
+    std::optional<eng::World> w(std::in_place, eng::WorldConfig{"closing", 0.02f, 1.0f / 3, 1, false});
+    {
+      eng::World::Scope s(*w);
+      r = web::postForm(
+          url, {{"type", "check"}, {"name", "Alice"}}, [&](const web::Request&) { called = true; },
+          web::Options{cert.pemFile().string(), 5.0f});
+    }
+    // Into the waiting phase: the server holds the request, or the handshake has had time to begin.
+    const int heldBefore = server.held;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    if (url == handshake)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    else
+      while (server.held == heldBefore && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    auto start = std::chrono::steady_clock::now();
+    w.reset();
+    double closing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(closing, 1.0) << "the 5 s time-out was waited out";
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(r->isDone());
+  }
+  EXPECT_EQ(server.held, 1) << "the held request reached the server";
 }
 
 }  // namespace
