@@ -5,10 +5,10 @@
 #include "core/PrefsManager.h"
 #include "core/UI_AlertText.h"
 #include "core/ViewManager.h"
+#include "lobby/NickRules.h"
 #include "lobby/ServerManager.h"
 #include "platform/settings/settings.h"
 #include "platform/store/prefs.h"
-#include "platform/ui/ui.h"
 #include "platform/web/web.h"
 
 using store::SecurePrefs;
@@ -47,10 +47,7 @@ std::string NickButton::ServiceUrl() {
 }
 
 const char* NickButton::Refusal(const std::string& nick) {
-  if (ui::charCount(nick) <= 2) return "nick3";
-  if (nick.front() == ' ') return "nickn";
-  if (nick.find('[') != std::string::npos) return "nickx";
-  return nullptr;
+  return nickrules::refusal(nick);
 }
 
 void NickButton::OnClicked(const std::string& nick) {

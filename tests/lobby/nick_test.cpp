@@ -11,54 +11,23 @@
 #include "lobby/NickButton.h"
 #include "match/player/Player_Controller.h"
 #include "platform/settings/settings.h"
-#include "tests/lobby/lobby_fixture.h"
+#include "tests/lobby/nick_fixture.h"
 #include "tests/lobby/nick_service.h"
 
 namespace {
 
 using lobbytest::kGuest;
-using lobbytest::MenuTest;
 using lobbytest::NickService;
 using store::SecurePrefs;
 
-class Nick : public MenuTest {
+class Nick : public lobbytest::NickPanelTest {
  protected:
   void SetUp() override {
-    MenuTest::SetUp();
-    savedHost = settings::get<std::string>("nick.host", "");
-    savedCa = settings::get<std::string>("web.caFile", "");
-    savedTimeout = settings::get<float>("web.timeoutSeconds", 10.0f);
-    settings::set("nick.host", service.host());
-    settings::set("web.caFile", service.caFile().string());
-    settings::set("web.timeoutSeconds", 5.0f);
+    NickPanelTest::SetUp();
+    useService(service.host(), service.caFile());
   }
-  void TearDown() override {
-    settings::set("nick.host", savedHost);
-    settings::set("web.caFile", savedCa);
-    settings::set("web.timeoutSeconds", savedTimeout);
-    MenuTest::TearDown();
-  }
-
-  // The first-nickname panel's button and the change panel's.
-  NickButton& first() { return *ServerManager::SM->NickName->getComponent<NickButton>(); }
-  NickButton& changer() {
-    return *world.findIncludingInactive("NickChangePanel")->getComponent<NickButton>();
-  }
-  // Runs frames in real time until the button's request has ended.
-  bool finish(NickButton& b, double seconds = 10) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (b.click && std::chrono::steady_clock::now() < until) {
-      step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    step();
-    return !b.click;
-  }
-  std::string storedNick() { return SecurePrefs::GetString(std::string(kGuest) + "Nick", "none"); }
 
   NickService service;
-  std::string savedHost, savedCa;
-  float savedTimeout = 10;
 };
 
 TEST_F(Nick, AFreeNameIsCheckedRegisteredAndAcceptedThroughThePanel) {

@@ -66,6 +66,23 @@ TEST_F(SettingsTest, TheShippedFileHoldsEveryValueTheSystemNeeds) {
   auto regions = settings::getStringMap("net.regions");
   for (const char* r : {"us", "eu", "jp", "asia", "au", "kr", "sa", "usw"})
     EXPECT_EQ(regions.count(r), 1u) << r;
+  // The client asks the nickname service the play command starts, and trusts
+  // the certificate that service shows.
+  EXPECT_EQ(settings::get<std::string>("nick.host", ""),
+            "localhost:" + std::to_string(settings::get<int>("nickd.port", 0)));
+  EXPECT_EQ(settings::filePath("web.caFile"), settings::filePath("nickd.cert"));
+  EXPECT_FALSE(settings::filePath("nickd.db").empty());
+  EXPECT_FALSE(settings::filePath("nickd.key").empty());
+}
+
+// The shipped settings name files of the build tree's run folder; an
+// operator's file names them where they are.
+TEST_F(SettingsTest, ARelativeFileNameIsTakenFromTheFolderHoldingBinAndShare) {
+  ASSERT_TRUE(settings::mergeText(R"({"f":{"rel":"run/x.pem","abs":"/srv/x.pem","empty":""}})"));
+  EXPECT_EQ(settings::filePath("f.rel"), settings::shippedDir().parent_path().parent_path() / "run/x.pem");
+  EXPECT_EQ(settings::filePath("f.abs"), "/srv/x.pem");
+  EXPECT_TRUE(settings::filePath("f.empty").empty());
+  EXPECT_TRUE(settings::filePath("f.missing").empty());
 }
 
 TEST_F(SettingsTest, LaterLayersMergeOverEarlierOnesKeyByKey) {
