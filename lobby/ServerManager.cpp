@@ -321,7 +321,12 @@ void UI_ChannelPanel::Toggle() {
 }
 
 void UI_ChannelPanel::Submit(const std::string& name) {
-  if (ServerManager::SM) ServerManager::SM->OnJoinChannel(name, vis);
+  if (!ServerManager::SM) return;
+  const bool pending = Prefs::getString("Channel", "none") != "none";
+  ServerManager::SM->OnJoinChannel(name, vis);
+  // A request that was taken reconnects into the channel: the panel's work is
+  // done. A refused one keeps the panel open under its alert.
+  if (!pending && Prefs::getString("Channel", "none") != "none") show(Panel, false);
 }
 
 void UI_ChannelPanel::Join() {

@@ -84,7 +84,8 @@ class ServerManager : public eng::Component {
 };
 
 // The channel panel's controls: a text input submits the channel name, a
-// toggle chooses whether the channel's room is hidden.
+// toggle chooses whether the channel's room is hidden. The panel closes once
+// a request is taken.
 namespace ui {
 class Input;
 }
@@ -93,6 +94,7 @@ class UI_ChannelPanel : public eng::Component {
   bool vis = false;                 // passed on as OnJoinChannel's flag (true ends in a hidden room)
   eng::Ref<eng::GameObject> Check;  // the toggle's check mark, shown while vis is set
   eng::Ref<ui::Input> Field;        // the channel name
+  eng::Ref<eng::GameObject> Panel;  // the channel panel
   void onStart() override;
   void Toggle();
   void Submit(const std::string& name);

@@ -1,5 +1,7 @@
 #include "lobby/Trigger_CharSelect.h"
 
+#include <cstdlib>
+
 #include "core/LangManager.h"
 #include "lobby/CharInfo.h"
 #include "lobby/CharacterManager.h"
@@ -89,8 +91,10 @@ void Trigger_CharSelect::DeleteChar() {
     return;
   }
   if (deletetrue) {
-    CM->deletechar(CurruntSlot);
+    const int slot = CurruntSlot;
+    CM->deletechar(slot);
     ReallyLabelDismiss();
+    ShowNearestCharacter(slot);
     return;
   }
   show(ReallyLabel, true);
@@ -119,6 +123,29 @@ void Trigger_CharSelect::InfoPanDimiss() {
 
 void Trigger_CharSelect::InfoArrowDimiss() {
   show(SkillInfoArrow, false);
+}
+
+void Trigger_CharSelect::ShowNearestCharacter(int slot) {
+  if (!Char) return;
+  // The frame reads the emptied card at the next fixed step; the list then
+  // glides on to the nearest character, the following one on a tie, so that a
+  // start right after a delete has a character to start with.
+  int best = 0;
+  for (eng::Transform* t : Char->transform().children()) {
+    const CharInfo* card = t->gameObject().getComponent<CharInfo>();
+    if (!card || card->charstring == CharInfo::kEmpty) continue;
+    int d = std::abs(card->slot - slot), bestD = std::abs(best - slot);
+    if (best == 0 || d < bestD || (d == bestD && card->slot > best)) best = card->slot;
+  }
+  if (best == 0 || best == slot) return;
+  const float position = static_cast<float>(best - 1) * kCardSpacing;
+  if (auto* list = Char->getComponentInParent<ui::ScrollPanel>()) {
+    list->springTo(position);
+    return;
+  }
+  eng::Vec3 p = Char->transform().localPosition();
+  p.y = position;
+  Char->transform().setLocalPosition(p);
 }
 
 void Trigger_CharSelect::ScrollToSelected() {

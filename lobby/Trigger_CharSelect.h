@@ -3,7 +3,8 @@
 // skill descriptions are shown, CharacterManager::CurrentChar is set to its
 // record (what the spawn buttons send), and its slot is remembered across
 // starts ("CharSelect", 0-based). The frame also owns the delete button, which
-// needs a second press within 2 s.
+// needs a second press within 2 s; after a delete the list moves on to the
+// nearest character.
 #pragma once
 
 #include "platform/engine/engine.h"
@@ -44,6 +45,8 @@ class Trigger_CharSelect : public eng::Component {
   void ReallyLabelDismiss();
   void DontLabelDismiss();
   void ScrollToSelected();
+  // After a delete: brings the character nearest to the slot into the frame.
+  void ShowNearestCharacter(int slot);
 
   ENG_METHODS(Trigger_CharSelect, ENG_METHOD(DeleteChar), ENG_METHOD(InfoPanActive),
               ENG_METHOD(InfoPanDimiss), ENG_METHOD(InfoArrowDimiss), ENG_METHOD(ReallyLabelDismiss),

@@ -90,9 +90,24 @@ void buildLobbyObjects(eng::World& w) {
   auto* nickSubmit = nick->addComponent<SubmitField>();
   nickSubmit->Field = nickField;
   button(w, "OK", nick, {160, 10}, {80, 50}, {"OK"}, nickSubmit, "Submit", 72);
-  button(w, "Close", nick, {0, -90}, {160, 50}, kClose, register_, "dis", 72);
+  modal(*nick, {560, 280}, 70, *button(w, "Close", nick, {0, -90}, {160, 50}, kClose, register_, "dis", 72));
   nick->setActive(false);
   sm->NickName = nick;
+
+  // The second login panel: a note on the server choice at the top of the
+  // login view while the chosen server connects (it stays clear of the menu
+  // that follows), shown by a server button and hidden 8 s later.
+  auto* note = node(w, "LoginTPanel", root, {0, 250});
+  addSprite(*note, sprite::Panel, {560, 50}, eng::Color(0, 0, 0, 0.55f), 3);
+  caption(w, note, {0, 0}, {540, 40}, 20,
+          {"The chosen server is used for this connection only", "선택한 서버는 이번 접속에만 사용됩니다",
+           "選んだサーバーは今回の接続だけに使われます", "El servidor elegido se usa solo en esta conexión",
+           "เซิร์ฟเวอร์ที่เลือกใช้สำหรับการเชื่อมต่อครั้งนี้เท่านั้น"},
+          4);
+  auto* noteView = note->addComponent<Server_ViewButton>();
+  noteView->Panel = note;
+  note->setActive(false);
+  sm->LoginTPanel = note;
 
   // Server list: one button per server, opened from the menu.
   auto* servers = panel(w, "ServerList", root, {560, 480}, eng::Color::hex(0x202a3c), 60);
@@ -107,8 +122,11 @@ void buildLobbyObjects(eng::World& w) {
     choice->ServerInt = i;
     choice->SM = sm;
     b->onClick.push_back({choice, "OnClick"});
+    b->onClick.push_back({noteView, "Onclick"});
+    b->onClick.push_back({sm, "invokeLoginPanel"});
   }
-  button(w, "Close", servers, {0, -215}, {160, 44}, kClose, serverView, "Onclickdiss", 61);
+  modal(*servers, {560, 480}, 60,
+        *button(w, "Close", servers, {0, -215}, {160, 44}, kClose, serverView, "Onclickdiss", 61));
   servers->setActive(false);
 
   // Channel panel: a name and whether the channel's room is hidden.
@@ -116,6 +134,7 @@ void buildLobbyObjects(eng::World& w) {
   caption(w, channel, {0, 115}, {500, 40}, 26,
           {"Join a channel", "채널 입장", "チャンネルに入る", "Entrar en un canal", "เข้าช่อง"}, 61);
   auto* channelControls = channel->addComponent<UI_ChannelPanel>();
+  channelControls->Panel = channel;
   // Room names travel in at most 64 bytes; 15 characters of up to 4 bytes fit.
   channelControls->Field = input(w, channel, {0, 50}, 15, 61);
   channelControls->Field->onSubmit.push_back({channelControls, "Submit"});
@@ -131,7 +150,8 @@ void buildLobbyObjects(eng::World& w) {
   channelControls->Check = check;
   button(w, "Join", channel, {130, -25}, {160, 50}, {"Join", "입장", "入る", "Entrar", "เข้า"},
          channelControls, "Join", 61);
-  button(w, "Close", channel, {0, -110}, {160, 44}, kClose, gm, "CloseChannelPanel", 61);
+  modal(*channel, {560, 320}, 60,
+        *button(w, "Close", channel, {0, -110}, {160, 44}, kClose, gm, "CloseChannelPanel", 61));
   channel->setActive(false);
   gm->ChannelPanel = channel;
 

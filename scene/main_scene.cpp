@@ -16,18 +16,18 @@
 #include "platform/ui/ui.h"
 #include "scene/core_names.h"
 #include "scene/scene.h"
+#include "scene/ui_build.h"
 
 namespace scene {
 
 namespace {
 
-using Texts = std::vector<std::string>;
+using build::node;
+using build::Texts;
 
-eng::GameObject* node(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos = {0, 0}) {
-  auto* o = w.createObject(name, parent ? &parent->transform() : nullptr);
-  o->transform().setLocalPosition({pos.x, pos.y, 0});
-  return o;
-}
+// The alerts and the count-down are drawn over every panel and popup, the busy
+// overlay included, so that a refusal shows while the panel that caused it is open.
+constexpr int kAlertDepth = 1000;
 
 ui::Label* addLabel(eng::GameObject& o, eng::Vec2 size, float fontSize, const std::string& text = "",
                     ui::Label::Align align = ui::Label::Align::Center, int depth = 10) {
@@ -40,36 +40,47 @@ ui::Label* addLabel(eng::GameObject& o, eng::Vec2 size, float fontSize, const st
   return l;
 }
 
-ui::Sprite* addSprite(eng::GameObject& o, const char* sprite, eng::Vec2 size,
-                      eng::Color color = eng::Color::white(), int depth = 0) {
-  auto* s = o.addComponent<ui::Sprite>();
-  s->sprite = sprite;
-  s->size = size;
-  s->color = color;
-  s->depth = depth;
-  return s;
-}
+using build::addSprite;
 
 // A button: a picture, a touch area, a label (translated by its own texts when
 // more than one is given) and one handler.
 ui::Button* addButton(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos, eng::Vec2 size,
-                      const Texts& texts, eng::Component* target, const char* method) {
-  auto* o = node(w, name, parent, pos);
-  addSprite(*o, sprite::Button, size, eng::Color::hex(0x3a4a66), 5);
-  o->addComponent<ui::TouchArea>()->size = size;
-  auto* b = o->addComponent<ui::Button>();
-  b->size = size;
-  b->depth = 5;
-  if (target) b->onClick.push_back({target, method});
-  addLabel(*o, size, 22, texts.empty() ? "" : texts[0], ui::Label::Align::Center, 6);
-  if (texts.size() > 1) o->addComponent<LangLabel>()->lang = texts;
-  return b;
+                      const Texts& texts, eng::Component* target, const char* method, int depth = 5) {
+  return build::button(w, name, parent, pos, size, texts, target, method, depth);
+}
+
+// Every button of the scene plays a click: the clip of the closing kind for
+// what closes a popup (its close button, a tap outside it, the Back key),
+// the plain one for the others. Buttons that play a sound of their own are
+// left alone.
+void bindButtonSounds(eng::GameObject& root, SoundManager& sound) {
+  std::vector<ui::Popup*> popups = root.getComponentsInChildren<ui::Popup>(true);
+  auto closes = [&](const ui::Button& b) {
+    for (ui::Popup* p : popups)
+      for (const ui::Binding& d : p->onDismiss)
+        for (const ui::Binding& c : b.onClick)
+          if (c.target == d.target && c.method == d.method) return true;
+    return false;
+  };
+  auto playsItsOwn = [&](const std::vector<ui::Binding>& bindings) {
+    for (const ui::Binding& c : bindings)
+      if (c.target.get() == &sound) return true;
+    return false;
+  };
+  for (ui::Button* b : root.getComponentsInChildren<ui::Button>(true)) {
+    if (playsItsOwn(b->onClick)) continue;
+    const char* clip = closes(*b) ? "ButtonAudio2" : "ButtonAudio";
+    b->onClick.insert(b->onClick.begin(), ui::Binding{&sound, clip});
+  }
+  for (ui::Popup* p : popups)
+    if (!playsItsOwn(p->onDismiss))
+      p->onDismiss.insert(p->onDismiss.begin(), ui::Binding{&sound, "ButtonAudio2"});
 }
 
 UI_AlertText* addAlert(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos,
                        bool alertSound) {
   auto* o = node(w, name, parent, pos);
-  addLabel(*o, {720, 40}, 28, "", ui::Label::Align::Center, 30);
+  addLabel(*o, {720, 40}, 28, "", ui::Label::Align::Center, kAlertDepth);
   auto* a = o->addComponent<UI_AlertText>();
   a->AlertSound = alertSound;
   a->AC = eng::AudioClips::find(clip::Alert);
@@ -168,6 +179,15 @@ void buildMainScene(eng::World& w) {
   auto* info = node(w, "Info", root);
   for (auto* panel : {menu, game, gamePad, info}) panel->setActive(false);
 
+  // A tap on the level bar tells what the level is worth (the info line); it
+  // belongs to the views after the login, when the level is loaded.
+  auto* levelInfo = node(w, "LevelInfoButton", info, {-500, 290});
+  levelInfo->addComponent<ui::TouchArea>()->size = {240, 40};
+  auto* levelButton = levelInfo->addComponent<ui::Button>();
+  levelButton->size = {240, 40};
+  levelButton->depth = 9;
+  levelButton->onClick.push_back({gm, "LevelInfo"});
+
   // Menu: the ad buttons.
   auto* chance = addButton(w, "ChanceButton", menu, {470, -230}, {260, 80}, {""}, gm, "ShowGoldAd");
   gm->ChanceButton = &chance->gameObject();
@@ -230,18 +250,18 @@ void buildMainScene(eng::World& w) {
   options->ChatGrid = chatGrid;
   options->OpenButton = &chatOpen->gameObject();
 
-  // Options popup: volumes, languages, logout.
-  auto* pop = node(w, "Options", root);
-  addSprite(*pop, sprite::Panel, {640, 440}, eng::Color::hex(0x202a3c), 50);
-  pop->addComponent<ui::TouchArea>()->size = {640, 440};
+  // Options popup: volumes, languages, logout. Its content is drawn (and
+  // touched) over its picture.
+  constexpr int kPop = 50;
+  auto* pop = build::panel(w, "Options", root, {640, 440}, eng::Color::hex(0x202a3c), kPop);
   auto addVolume = [&](const char* name, float y, bool isMusic, const Texts& caption) {
     auto* captionObject = node(w, "Caption", pop, {-200, y});
-    addLabel(*captionObject, {160, 30}, 22, caption[0], ui::Label::Align::Left, 52);
+    addLabel(*captionObject, {160, 30}, 22, caption[0], ui::Label::Align::Left, kPop + 2);
     captionObject->addComponent<LangLabel>()->lang = caption;
     auto* o = node(w, name, pop, {60, y});
     auto* s = o->addComponent<ui::Slider>();
     s->size = {320, 24};
-    s->depth = 52;
+    s->depth = kPop + 2;
     s->onChange.push_back({sound, isMusic ? "setMusicVolume" : "setSoundVolume"});
     o->addComponent<ui::TouchArea>()->size = {320, 36};
     auto* slider = o->addComponent<UI_SoundSlider>();
@@ -253,11 +273,13 @@ void buildMainScene(eng::World& w) {
   const char* languages[] = {"English", "한국어", "日本語", "Español", "ภาษาไทย"};
   const char* handlers[] = {"LangChangeUS", "LangChangeKR", "LangChangeJP", "LangChangeSP", "LangChangeTH"};
   for (int i = 0; i < 5; ++i)
-    addButton(w, "Language", pop, {-240.0f + 120.0f * i, -30}, {110, 50}, {languages[i]}, lang, handlers[i]);
+    addButton(w, "Language", pop, {-240.0f + 120.0f * i, -30}, {110, 50}, {languages[i]}, lang, handlers[i],
+              kPop + 2);
   addButton(w, "Logout", pop, {-110, -150}, {180, 56},
-            {"Logout", "로그아웃", "ログアウト", "Cerrar sesión", "ออกจากระบบ"}, options, "Logout");
-  addButton(w, "Close", pop, {110, -150}, {180, 56}, {"Close", "닫기", "閉じる", "Cerrar", "ปิด"}, options,
-            "Close");
+            {"Logout", "로그아웃", "ログアウト", "Cerrar sesión", "ออกจากระบบ"}, options, "Logout", kPop + 2);
+  auto* close = addButton(w, "Close", pop, {110, -150}, {180, 56},
+                          {"Close", "닫기", "閉じる", "Cerrar", "ปิด"}, options, "Close", kPop + 2);
+  build::modal(*pop, {640, 440}, kPop, *close);
   options->Pop = pop;
   pop->setActive(false);
 
@@ -271,7 +293,7 @@ void buildMainScene(eng::World& w) {
   views->AlertText2 = addAlert(w, "AlertText2", root, {0, -142}, false);
   views->InfoText = addAlert(w, "InfoText", root, {0, -185}, true);
   auto* countObject = node(w, "CountText", root, {0, 260});
-  addLabel(*countObject, {200, 70}, 60, "", ui::Label::Align::Center, 30);
+  addLabel(*countObject, {200, 70}, 60, "", ui::Label::Align::Center, kAlertDepth);
   auto* count = countObject->addComponent<UI_CountText>();
   count->AC = eng::AudioClips::find(clip::CountTick);
   views->CountText = count;
@@ -286,6 +308,7 @@ void buildMainScene(eng::World& w) {
   buildLobbyObjects(w);
   buildPlayerObjects(w);
   buildSkillObjects(w);
+  bindButtonSounds(*root, *sound);
 }
 
 }  // namespace scene

@@ -60,7 +60,8 @@ void buildMenuPanels(eng::World& w, GameManager& gm, ServerManager& sm, GameObje
     *clears[i] = caption(w, info, {20, y}, {160, 36}, 22, {""}, 56, ui::Label::Align::Center, "Clears");
     *times[i] = caption(w, info, {200, y}, {160, 36}, 22, {""}, 56, ui::Label::Align::Center, "Time");
   }
-  button(w, "Close", info, {0, -210}, {160, 50}, kClose, &gm, "CloseMyinfo", 56);
+  modal(*info, {680, 500}, 55,
+        *button(w, "Close", info, {0, -210}, {160, 50}, kClose, &gm, "CloseMyinfo", 56));
 
   // The local rename: its price follows the number of renames so far.
   GameObject* namePanel = panel(w, "NamePanel", info, {560, 260}, Color::hex(0x2a364d), 70);
@@ -72,7 +73,8 @@ void buildMenuPanels(eng::World& w, GameManager& gm, ServerManager& sm, GameObje
   cost->addComponent<UI_NameGold>();
   nameInput(w, namePanel, {-40, -20}, &gm, "NickChange", 71);
   auto* nameClose = namePanel->addComponent<UI_NickChane>();
-  button(w, "Close", namePanel, {0, -95}, {160, 44}, kClose, nameClose, "setDimiss", 71);
+  modal(*namePanel, {560, 260}, 70,
+        *button(w, "Close", namePanel, {0, -95}, {160, 44}, kClose, nameClose, "setDimiss", 71));
   namePanel->setActive(false);
   auto* nameIcon = info->addComponent<UI_NameIcon>();
   nameIcon->NamePanel = namePanel;
@@ -91,7 +93,8 @@ void buildMenuPanels(eng::World& w, GameManager& gm, ServerManager& sm, GameObje
   auto* change = nickPanel->addComponent<NickButton>();
   change->Nick = nickPanel;
   nameInput(w, nickPanel, {-40, -20}, change, "OnChanged", 71);
-  button(w, "Close", nickPanel, {0, -95}, {160, 44}, kClose, change, "dis", 71);
+  modal(*nickPanel, {560, 260}, 70,
+        *button(w, "Close", nickPanel, {0, -95}, {160, 44}, kClose, change, "dis", 71));
   nickPanel->setActive(false);
   auto* nickIcon = info->addComponent<UI_NameIcon>();
   nickIcon->NamePanel = nickPanel;
@@ -111,8 +114,9 @@ void buildMenuPanels(eng::World& w, GameManager& gm, ServerManager& sm, GameObje
           66);
   button(w, "Yes", exit, {-90, -50}, {150, 50}, {"Quit", "종료", "終了", "Salir", "ออก"}, &sm, "GameQuit",
          66);
-  button(w, "No", exit, {90, -50}, {150, 50}, {"Cancel", "취소", "キャンセル", "Cancelar", "ยกเลิก"}, &gm,
-         "CloseExit", 66);
+  modal(*exit, {480, 220}, 65,
+        *button(w, "No", exit, {90, -50}, {150, 50}, {"Cancel", "취소", "キャンセル", "Cancelar", "ยกเลิก"},
+                &gm, "CloseExit", 66));
   exit->setActive(false);
   gm.ExitPanel = exit;
 }

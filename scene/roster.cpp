@@ -132,6 +132,12 @@ void buildRosterObjects(eng::World& w, CharacterManager& roster, GameManager& gm
   scroll->snap = kCardSpacing;
   scroll->minScroll = 0;
   scroll->maxScroll = kCardSpacing * (kCards - 1);
+  // On a desktop too: the wheel and the arrow keys move the list a card at a
+  // time, and a tap on a card brings it into the frame (which sits at the
+  // list's centre). A touch between two cards still scrolls the list.
+  scroll->arrowKeys = true;
+  scroll->centreOnTap = true;
+  list->addComponent<ui::TouchArea>()->size = scroll->size;
   list->addComponent<ui::SpringPanel>()->setEnabled(false);
   auto* grid = node(w, "CharGrid", list)->addComponent<ui::Grid>();
   grid->arrangement = ui::Grid::Arrangement::Vertical;
@@ -166,7 +172,8 @@ void buildRosterObjects(eng::World& w, CharacterManager& roster, GameManager& gm
   GameObject* skillPan = panel(w, "SkillInfoPan", frame, {340, 320}, Color::hex(0x202a3c), 40, {300, 0});
   select->SkillInfo =
       caption(w, skillPan, {0, 20}, {310, 250}, 18, {""}, 41, ui::Label::Align::Left, "SkillInfo");
-  button(w, "Close", skillPan, {0, -130}, {140, 40}, kClose, select, "InfoPanDimiss", 41);
+  modal(*skillPan, {340, 320}, 40,
+        *button(w, "Close", skillPan, {0, -130}, {140, 40}, kClose, select, "InfoPanDimiss", 41));
   select->SkillInfoPan = skillPan;
   skillPan->setActive(false);
 
@@ -217,7 +224,8 @@ void buildRosterObjects(eng::World& w, CharacterManager& roster, GameManager& gm
           61);
   button(w, "GradeUp", gradePanel, {-100, -90}, {180, 56},
          {"Grade up x50", "등급 업 x50", "アップ x50", "Subir x50", "อัปเกรด x50"}, &roster, "CharGrade", 61);
-  button(w, "Close", gradePanel, {100, -90}, {180, 56}, kClose, &gm, "CloseGradePanel", 61);
+  modal(*gradePanel, {560, 300}, 60,
+        *button(w, "Close", gradePanel, {100, -90}, {180, 56}, kClose, &gm, "CloseGradePanel", 61));
   gradePanel->setActive(false);
   gm.GradePanel = gradePanel;
 

@@ -1,6 +1,6 @@
-// Small builders of UI objects for the lobby's and the roster's scene files:
-// plain nodes, captions whose text follows the language, panels that keep
-// touches from what lies under them, buttons with one handler, text inputs.
+// Small builders of UI objects for the scene files: plain nodes, captions whose
+// text follows the language, panels that keep touches from what lies under
+// them, modal popups, buttons with one handler, text inputs.
 #pragma once
 
 #include <string>
@@ -72,6 +72,16 @@ inline ui::Button* button(eng::World& w, const char* name, eng::GameObject* pare
   if (target) b->onClick.push_back({target, method});
   addCaption(*o, size, fontSize, texts, depth + 1);
   return b;
+}
+
+// Makes a panel modal: what lies under it is dimmed and out of reach, and a
+// tap outside it or the Back key does what its close button does.
+inline ui::Popup* modal(eng::GameObject& panel, eng::Vec2 size, int depth, const ui::Button& close) {
+  auto* p = panel.addComponent<ui::Popup>();
+  p->size = size;
+  p->depth = depth - 1;  // the backdrop goes under the panel's own picture
+  p->onDismiss = close.onClick;
+  return p;
 }
 
 // A one-line text field; its own label shows the text.

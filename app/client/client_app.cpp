@@ -26,9 +26,12 @@
 #include "app/client/text.h"
 #include "app/client/ui_draw.h"
 #include "platform/ads/ads.h"
+#include "platform/net/client.h"
+#include "platform/net/protocol/enet_transport.h"
 #include "platform/settings/settings.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/ui.h"
+#include "platform/web/web.h"
 #include "scene/scene.h"
 
 namespace client {
@@ -152,6 +155,24 @@ struct ProfileLock {
   }
 };
 
+// The network as the multiplayer client sees it, with the game's clock: its
+// own timers (the connect and region-ping time-outs, the pings, the stream
+// rate) then count frame time like every other timer of the game, so that a
+// run on the fixed clock meets them at the same frame however fast it draws.
+class GameClockNetwork : public netproto::ClientNetwork {
+ public:
+  GameClockNetwork(std::shared_ptr<netproto::ClientNetwork> inner, const eng::World& world)
+      : inner_(std::move(inner)), world_(world) {}
+  std::unique_ptr<netproto::ClientConnection> connect(const std::string& address) override {
+    return inner_->connect(address);
+  }
+  double now() const override { return world_.frameTime(); }
+
+ private:
+  std::shared_ptr<netproto::ClientNetwork> inner_;
+  const eng::World& world_;
+};
+
 std::string readScript(const std::string& s) {
   if (s.empty() || s[0] != '@') return s;
   std::ifstream in(s.substr(1));
@@ -273,6 +294,11 @@ ClientResult runClient(const ClientOptions& opt) {
   store::OpenReport opened = store::open(world, profile.take(store::dataDir()));
   if (!opened.error.empty()) eng::logWarning(eng::cat("mazerace: stored data: ", opened.error));
   ads::useTimed(world);
+  if (fixedClock) {
+    net::ClientConfig netConfig = net::configFromSettings();
+    netConfig.network = std::make_shared<GameClockNetwork>(netproto::makeEnetNetwork(), world);
+    net::configure(world, std::move(netConfig));
+  }
   scene::registerAll();
   if (opt.buildScene) {
     opt.buildScene(world);
@@ -312,6 +338,9 @@ ClientResult runClient(const ClientOptions& opt) {
     SDL_GL_GetDrawableSize(win.window, &pw, &ph);
     SDL_GetWindowSize(win.window, &ww, &wh);
     float pixelScale = ww > 0 ? static_cast<float>(pw) / ww : 1.0f;
+    // On the fixed clock a web request's answer waits for no frame: it is in
+    // before the next one, wherever the network took its time.
+    if (fixedClock) web::settle();
     script.apply(world, feed, world.frameTime());
     feed.apply(world.input(), {static_cast<float>(pw), static_cast<float>(ph)}, pixelScale);
     ads::OnScreen ad = ads::onScreen();
@@ -319,6 +348,8 @@ ClientResult runClient(const ClientOptions& opt) {
       // The ad covers the game: what the player touches or types is the ad's.
       world.input().touches.clear();
       world.input().keysDown.clear();
+      world.input().keysPressed.clear();
+      world.input().wheel = {};
       world.input().textTyped.clear();
       world.input().enterPressed = world.input().backspacePressed = false;
     }
@@ -359,12 +390,17 @@ ClientResult runClient(const ClientOptions& opt) {
                            renderer.stats().glMs + (cpu2 - glErrorCheck0), cpu2 - cpu0,
                            renderer.stats().drawCalls});
     bool last = fixedClock && res.frames >= opt.frames;
-    if (last && !opt.screenshot.empty()) {
+    auto shoot = [&](const std::string& file) {
       std::vector<uint8_t> pixels;
       renderer.readPixels(pw, ph, pixels);
       std::string perr;
-      if (!writePng(opt.screenshot, pw, ph, pixels, &perr)) return fail("screenshot not written: " + perr);
-    }
+      bool written = writePng(file, pw, ph, pixels, &perr);
+      if (!written) fail("screenshot not written: " + perr);
+      return written;
+    };
+    for (const auto& [at, file] : opt.shots)
+      if (at == res.frames && !shoot(file)) return res;
+    if (last && !opt.screenshot.empty() && !shoot(opt.screenshot)) return res;
     SDL_GL_SwapWindow(win.window);
     if (opt.afterFrame) opt.afterFrame(world, res.frames);
     if (last || world.device().quitRequested) running = false;

@@ -5,7 +5,10 @@
 // its frame, one walk of the scene feeds the renderer, the UI pass and the
 // mixer, and the picture is shown. The frame rate is capped at the rate the
 // game asks for (Device::targetFrameRate). With `frames` set the loop runs that
-// many frames on a fixed 1/60 s clock without waiting (tests, benchmarks).
+// many frames on a fixed 1/60 s clock without waiting (tests, benchmarks):
+// every timer then counts that clock, the network's time-outs included, and a
+// web request's answer is in before the next frame, so that two runs with the
+// same seed and script play the same game.
 #pragma once
 
 #include <functional>
@@ -20,8 +23,10 @@ namespace client {
 
 struct ClientOptions {
   int width = 1280, height = 720;
-  long frames = -1;         // run this many frames, then stop (-1: until closed)
-  std::string screenshot;   // written after the last frame
+  long frames = -1;        // run this many frames, then stop (-1: until closed)
+  std::string screenshot;  // written after the last frame
+  // Pictures of given frames (1 is the first), each to its file (tests).
+  std::vector<std::pair<long, std::string>> shots;
   std::string script;       // scripted input (see script.h)
   std::string dataDir;      // stored preferences override
   bool gles = false;        // ask for OpenGL ES 3 first

@@ -77,6 +77,12 @@ void InputFeed::touchUp(int id, eng::Vec2 pos) {
   }
 }
 
+void InputFeed::wheel(eng::Vec2 steps, eng::Vec2 pos) {
+  wheel_ = wheel_ + steps;
+  pointer_ = pos;
+  hasPointer_ = true;
+}
+
 void InputFeed::setTextFocus(bool focused) {
   if (focused == textFocus_) return;
   textFocus_ = focused;
@@ -92,11 +98,24 @@ bool InputFeed::handle(const SDL_Event& e) {
     case SDL_QUIT:
       return false;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        touchDown(0, mousePos(e.button.x, e.button.y));
+      if (e.button.which != SDL_TOUCH_MOUSEID) {
+        pointer_ = mousePos(e.button.x, e.button.y);
+        hasPointer_ = true;
+        if (e.button.button == SDL_BUTTON_LEFT) touchDown(0, pointer_);
+      }
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID) touchMove(0, mousePos(e.motion.x, e.motion.y));
+      if (e.motion.which != SDL_TOUCH_MOUSEID) {
+        pointer_ = mousePos(e.motion.x, e.motion.y);
+        hasPointer_ = true;
+        touchMove(0, pointer_);
+      }
+      break;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+        float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        wheel_ = wheel_ + eng::Vec2{e.wheel.preciseX * flip, e.wheel.preciseY * flip};
+      }
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -120,9 +139,10 @@ bool InputFeed::handle(const SDL_Event& e) {
       if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) backspace_ = true;
       if (e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)
         enter_ = true;
-      if (e.key.repeat) break;
       std::string k = keyName(e.key.keysym.scancode);
-      if (!k.empty() && std::find(held_.begin(), held_.end(), k) == held_.end()) held_.push_back(k);
+      if (k.empty()) break;
+      pressed_.push_back(k);
+      if (!e.key.repeat && std::find(held_.begin(), held_.end(), k) == held_.end()) held_.push_back(k);
       break;
     }
     case SDL_KEYUP: {
@@ -139,6 +159,7 @@ bool InputFeed::handle(const SDL_Event& e) {
         held_.clear();
         for (auto& t : tracks_) t.up = true;
       }
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) hasPointer_ = false;
       break;
     default:
       break;
@@ -171,12 +192,19 @@ void InputFeed::apply(eng::InputState& input, eng::Vec2 screenSize, float pixelS
     t.began = false;
     t.moved = false;
   }
+  // Letters (and digits) belong to a focused text input.
+  auto typed = [&](const std::string& k) { return textFocus_ && k.size() == 1; };
   input.keysDown.clear();
-  for (const auto& k : held_) {
-    bool letter = k.size() == 1;
-    if (textFocus_ && letter) continue;
-    input.keysDown.push_back(k);
-  }
+  for (const auto& k : held_)
+    if (!typed(k)) input.keysDown.push_back(k);
+  input.keysPressed.clear();
+  for (const auto& k : pressed_)
+    if (!typed(k)) input.keysPressed.push_back(k);
+  pressed_.clear();
+  input.wheel = wheel_;
+  wheel_ = {};
+  input.hasPointer = hasPointer_;
+  input.pointer = pointer_;
   input.textTyped = textFocus_ ? std::move(text_) : std::string();
   text_.clear();
   input.enterPressed = enter_;

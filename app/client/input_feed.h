@@ -4,9 +4,12 @@
 // touch 0 while a button is held. A touch is reported Began in the frame it
 // went down, Moved or Stationary while it stays, and Ended once, in the frame
 // after it went up (so that a tap shorter than a frame is still seen). Keys are
-// held by name ("left", "right", "up", "down", "a" ... "z", "space", ...).
-// While a text input has the focus, typed text goes to it and letter keys do
-// not count as held, so typing a chat line does not steer the player.
+// held by name ("left", "right", "up", "down", "a" ... "z", "space", ...), and
+// each press (with the system's key repeat) is reported once in keysPressed.
+// The wheel's steps add up until the next frame; the pointer is where the
+// mouse was last seen over the window. While a text input has the focus, typed
+// text goes to it and letter keys do not count as held or pressed, so typing a
+// chat line does not steer the player.
 #pragma once
 
 #include <SDL.h>
@@ -36,6 +39,9 @@ class InputFeed {
   void touchDown(int id, eng::Vec2 pos);
   void touchMove(int id, eng::Vec2 pos);
   void touchUp(int id, eng::Vec2 pos);
+  // The mouse wheel turned by steps (y > 0 away from the user) with the
+  // pointer at pos (pixels).
+  void wheel(eng::Vec2 steps, eng::Vec2 pos);
 
  private:
   struct Track {
@@ -52,6 +58,10 @@ class InputFeed {
   std::vector<std::pair<SDL_FingerID, int>> fingers_;
   int nextFinger_ = 1;
   std::vector<std::string> held_;
+  std::vector<std::string> pressed_;
+  eng::Vec2 wheel_{};
+  bool hasPointer_ = false;
+  eng::Vec2 pointer_{};
   std::string text_;
   bool enter_ = false, backspace_ = false;
   bool textFocus_ = false;

@@ -23,6 +23,26 @@ void findJoysticks(eng::GameObject& obj, std::vector<input::Joystick*>& out) {
   for (eng::Transform* ch : obj.transform().children()) findJoysticks(ch->gameObject(), out);
 }
 
+// The active object of a name, or of a path "Name/Child/..." from it.
+eng::GameObject* findObject(eng::World& world, const std::string& path) {
+  size_t slash = path.find('/');
+  eng::GameObject* first = world.find(path.substr(0, slash));
+  if (!first || slash == std::string::npos) return first;
+  eng::Transform* t = first->transform().find(path.substr(slash + 1));
+  return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
+}
+
+// The screen pixel at the centre of a UI object (under its root's fit of the window).
+bool centrePixel(eng::World& world, const eng::GameObject& obj, eng::Vec2& out) {
+  for (const eng::Transform* t = &obj.transform(); t; t = t->parent()) {
+    if (const auto* root = t->gameObject().getComponent<ui::Root>()) {
+      out = ui::uiToScreen(*root, ui::uiPosition(obj), world.input().screenSize);
+      return true;
+    }
+  }
+  return false;
+}
+
 SDL_Scancode scancodeOf(const std::string& name) {
   static const std::pair<const char*, SDL_Scancode> named[] = {
       {"left", SDL_SCANCODE_LEFT},    {"right", SDL_SCANCODE_RIGHT}, {"up", SDL_SCANCODE_UP},
@@ -85,12 +105,20 @@ std::optional<std::vector<ScriptStep>> parseScript(std::string_view text, std::s
     } else if (verb == "tap" && w.size() == k + 3 && number(w[k + 1], x) && number(w[k + 2], y)) {
       s.kind = ScriptStep::Kind::Tap;
       s.value = {static_cast<float>(x), static_cast<float>(y)};
+    } else if (verb == "tap" && w.size() == k + 2) {
+      s.kind = ScriptStep::Kind::Tap;
+      s.name = w[k + 1];
     } else if (verb == "axis" && w.size() == k + 3 && number(w[k + 1], x) && number(w[k + 2], y)) {
       s.kind = ScriptStep::Kind::Axis;
       s.value = {static_cast<float>(x), static_cast<float>(y)};
     } else if (verb == "key" && w.size() == k + 2) {
       s.kind = ScriptStep::Kind::Key;
       s.name = w[k + 1];
+    } else if (double n = 0; verb == "wheel" && w.size() == k + 4 && number(w[k + 1], x) &&
+                             number(w[k + 2], y) && number(w[k + 3], n)) {
+      s.kind = ScriptStep::Kind::Wheel;
+      s.value = {static_cast<float>(x), static_cast<float>(y)};
+      s.steps = static_cast<float>(n);
     } else if (verb == "type" && w.size() >= k + 2) {
       s.kind = ScriptStep::Kind::Type;
       s.name = rest(k + 1);
@@ -134,12 +162,21 @@ void ScriptPlayer::apply(eng::World& world, InputFeed& feed, double time) {
         break;
       }
       case ScriptStep::Kind::Tap:
-        // Down now, up on the next frame.
+        // Down now, up on the next frame, where the object was when it went down.
         if (!holding_[i]) {
-          feed.touchDown(90, s.value);
+          tapAt_[i] = s.value;
+          if (!s.name.empty()) {
+            eng::GameObject* obj = findObject(world, s.name);
+            if (!obj || !centrePixel(world, *obj, tapAt_[i])) {
+              eng::logWarning(eng::cat("script: no UI object named ", s.name, " to tap"));
+              done_[i] = true;
+              break;
+            }
+          }
+          feed.touchDown(90, tapAt_[i]);
           holding_[i] = true;
         } else {
-          feed.touchUp(90, s.value);
+          feed.touchUp(90, tapAt_[i]);
           done_[i] = true;
         }
         break;
@@ -160,6 +197,10 @@ void ScriptPlayer::apply(eng::World& world, InputFeed& feed, double time) {
           sendKey(feed, s.name, false);
           done_[i] = true;
         }
+        break;
+      case ScriptStep::Kind::Wheel:
+        done_[i] = true;
+        feed.wheel({0, s.steps}, s.value);
         break;
       case ScriptStep::Kind::Type: {
         // The text reaches whichever input has the focus this frame.

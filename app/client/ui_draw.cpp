@@ -213,6 +213,12 @@ void UiPainter::paintItem(const ui::DrawItem& item, const ui::Root& root, eng::V
     out.rect(kx - kd / 2, ky - kd / 2, kd, kd, atlas_.sprite("ui:knob"), kc);
     return;
   }
+  if (dynamic_cast<const ui::Popup*>(&w)) {
+    // The backdrop covers the whole window, letterbox included.
+    out.setClip(0, 0, -1, -1);
+    out.rect(0, 0, screen.x, screen.y, atlas_.sprite("ui:white"), col);
+    return;
+  }
   // Buttons, grids, scroll panels and plain widgets draw nothing themselves.
 }
 

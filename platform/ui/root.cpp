@@ -30,6 +30,7 @@ struct Visit {
   bool clipped;
   Rect clip;
   TouchArea* area;  // its touch area, when enabled
+  Popup* popup;     // its popup, when enabled: it takes touches anywhere
 };
 
 template <class F>
@@ -40,10 +41,12 @@ void walk(eng::GameObject& obj, bool top, eng::Vec2 pos, eng::Vec2 scale, int in
   int depth = 0;
   ScrollPanel* panel = nullptr;
   TouchArea* area = nullptr;
+  Popup* popup = nullptr;
   for (const auto& c : obj.components()) {
     if (auto* w = dynamic_cast<Widget*>(c.get())) {
       if (auto* p = dynamic_cast<ScrollPanel*>(w); p && !panel) panel = p;
       if (!w->enabled()) continue;
+      if (auto* p = dynamic_cast<Popup*>(w); p && !popup) popup = p;
       depth = anyWidget ? std::max(depth, w->depth) : w->depth;
       anyWidget = true;
     } else if (auto* a = dynamic_cast<TouchArea*>(c.get()); a && !area && a->enabled()) {
@@ -53,7 +56,7 @@ void walk(eng::GameObject& obj, bool top, eng::Vec2 pos, eng::Vec2 scale, int in
     }
   }
   if (!anyWidget) depth = inheritedDepth;
-  visit(Visit{&obj, pos, scale, depth, clipped, clip, area});
+  visit(Visit{&obj, pos, scale, depth, clipped, clip, area, popup});
   if (panel && panel->clip) {
     Rect own = Rect::centred(pos, mul(panel->size, scale));
     clip = clipped ? clip.intersect(own) : own;
@@ -85,6 +88,13 @@ bool takesDrag(eng::GameObject& obj) {
   return false;
 }
 
+// Whether a tap on the object does something of its own.
+bool takesTap(eng::GameObject& obj) {
+  for (Widget* w : obj.getComponents<Widget>())
+    if (w->enabled() && (dynamic_cast<Button*>(w) || dynamic_cast<Input*>(w) || w->takesDrag())) return true;
+  return false;
+}
+
 // The nearest enabled scroll panel at or above an object, below the root.
 ScrollPanel* scrollerFor(eng::GameObject& obj) {
   for (eng::Transform* t = &obj.transform(); t; t = t->parent()) {
@@ -110,6 +120,10 @@ void endTouch(eng::GameObject& root, Touches& touches, int id, eng::Vec2 p, bool
   bool over = !cancelled && target->activeInHierarchy() && hitTest(root, p) == target;
   for (auto& w : widgetsOn(*target))
     if (w) w->touchEnded(id, p, over);
+  // A tap on a list's item brings it to the list's centre.
+  eng::Ref<eng::GameObject> item(target);
+  if (over && item && item->activeInHierarchy() && !takesTap(*item))
+    if (ScrollPanel* sp = scrollerFor(*item); sp && sp->centreOnTap) sp->centreOn(*item);
 }
 
 void beginTouch(eng::GameObject& root, Touches& touches, int id, eng::Vec2 p) {
@@ -223,12 +237,26 @@ eng::GameObject* hitTest(eng::GameObject& root, eng::Vec2 uiPos) {
   eng::GameObject* best = nullptr;
   int bestDepth = 0;
   walkRoot(root, [&](const Visit& v) {
-    if (!v.area) return;
-    if (v.clipped && !v.clip.contains(uiPos)) return;
-    if (!Rect::centred(v.pos, mul(v.area->size, v.scale)).contains(uiPos)) return;
+    if (!v.popup) {
+      if (!v.area) return;
+      if (v.clipped && !v.clip.contains(uiPos)) return;
+      if (!Rect::centred(v.pos, mul(v.area->size, v.scale)).contains(uiPos)) return;
+    }
     // Later in the walk is drawn later, so it wins a tie.
     if (!best || v.depth >= bestDepth) {
       best = v.obj;
+      bestDepth = v.depth;
+    }
+  });
+  return best;
+}
+
+Popup* topPopup(eng::GameObject& root) {
+  Popup* best = nullptr;
+  int bestDepth = 0;
+  walkRoot(root, [&](const Visit& v) {
+    if (v.popup && (!best || v.depth >= bestDepth)) {
+      best = v.popup;
       bestDepth = v.depth;
     }
   });
@@ -279,12 +307,54 @@ void Root::onUpdate() {
     if (it != touches_.end()) endTouch(root, touches_, id, it->second.last, true);
   }
 
+  wheelAndKeys(in);
+
   // Typing goes to the focused input when it lies under this root.
   Input* f = focusedInput();
   if (f && (&f->gameObject() == &root || f->transform().isChildOf(&transform()))) {
     if (!in.textTyped.empty()) f->type(in.textTyped);
     if (in.backspacePressed) f->backspace();
     if (in.enterPressed) f->submit();
+  }
+}
+
+void Root::wheelAndKeys(const eng::InputState& in) {
+  eng::GameObject& root = gameObject();
+  const eng::Vec2 screen = in.screenSize;
+  if ((in.wheel.x != 0 || in.wheel.y != 0) && in.hasPointer) {
+    eng::GameObject* hit = hitTest(root, screenToUi(*this, in.pointer, screen));
+    if (ScrollPanel* sp = hit ? scrollerFor(*hit) : nullptr) {
+      // Toward the user shows what lies further down; a horizontal panel takes
+      // a sideways wheel, or the plain wheel when there is none.
+      float steps = sp->vertical ? -in.wheel.y : (in.wheel.x != 0 ? in.wheel.x : -in.wheel.y);
+      sp->wheelBy(steps);
+    }
+  }
+
+  const int forward = in.keyPresses("down") + in.keyPresses("right");
+  const int back = in.keyPresses("up") + in.keyPresses("left");
+  if ((forward || back) && !focusedInput()) {
+    // The panel the keys go to: one that asks for them and that a touch at its
+    // centre would reach; the top-most when there are several.
+    ScrollPanel* target = nullptr;
+    walkRoot(root, [&](const Visit& v) {
+      for (ScrollPanel* sp : v.obj->getComponents<ScrollPanel>()) {
+        if (!sp->enabled() || !sp->arrowKeys) continue;
+        eng::GameObject* hit = hitTest(root, v.pos);
+        if (hit && (hit == v.obj || hit->transform().isChildOf(&v.obj->transform()))) target = sp;
+      }
+    });
+    if (target) {
+      int steps = target->vertical ? in.keyPresses("down") - in.keyPresses("up")
+                                   : in.keyPresses("right") - in.keyPresses("left");
+      if (steps) target->step(static_cast<float>(steps));
+    }
+  }
+
+  for (int n = in.keyPresses("escape"); n > 0; --n) {
+    Popup* top = topPopup(root);
+    if (!top) break;
+    top->dismiss();
   }
 }
 

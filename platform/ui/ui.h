@@ -7,6 +7,12 @@
 // client draws it (drawList gives the order and the rectangles). Touches and
 // clicks reach the top-most enabled touch area under them (highest depth; later
 // in the hierarchy wins ties), the same order in which the widgets are drawn.
+// A shown Popup is modal: everything drawn before it is out of reach.
+//
+// Desktop input (ui::Root reads it from eng::InputState): the mouse wheel
+// scrolls the scroll panel under the pointer; the arrow keys scroll a panel
+// that asks for them while nothing covers it; the Back key (Escape) dismisses
+// the top-most shown Popup and does nothing while none is shown.
 //
 // Texts are UTF-8 and lengths count characters (code points), not bytes. Labels
 // understand colour markup: "[rrggbb]" switches the colour of the text that
@@ -23,6 +29,8 @@
 //   Input     a text field showing text (or, when the object carries a Label, the
 //             Label shows it); a caret while focused()
 //   Joystick  (platform/input) a base of radius and a knob at knobOffset()
+//   Popup     a backdrop of its colour over the whole screen, covering what is
+//             drawn before it (the panel's own picture is a Sprite beside it)
 //   Button, Grid, ScrollPanel draw nothing themselves: put a Sprite and a Label
 //   on the object. A Button reports pressed() while a touch holds it.
 // Every widget is drawn with drawColor() (colour times alpha). Content under a
@@ -156,6 +164,27 @@ class Button : public Widget {
   std::vector<int> pressedBy_;
 };
 
+// A modal panel, on the panel's object with the panel's size. While it is shown
+// nothing drawn before it can be touched: it takes every touch outside the
+// widgets drawn after it (its own content). A tap that begins and ends outside
+// its rectangle, or the Back key while it is the top-most Popup, dismisses it:
+// onDismiss fires (the scene binds it to what the panel's close button does).
+class Popup : public Widget {
+ public:
+  Popup() { color = eng::Color(0, 0, 0, 0.45f); }
+  std::vector<Binding> onDismiss;
+  void dismiss();
+
+  void touchBegan(int id, eng::Vec2 uiPos) override;
+  void touchEnded(int id, eng::Vec2 uiPos, bool over) override;
+  void onDisable() override { outsideBy_.clear(); }
+
+ private:
+  std::vector<int> outsideBy_;  // touches that began outside the panel
+};
+// The top-most shown Popup under a root, or null.
+Popup* topPopup(eng::GameObject& root);
+
 // A horizontal bar with a value 0..1; touching or dragging it sets the value.
 class Slider : public Widget {
  public:
@@ -237,6 +266,12 @@ class Grid : public Widget {
 // starts on something inside it and moves further than dragThreshold scrolls it
 // (the touched button then gets no click); when the drag ends, the content
 // springs to rest on a multiple of snap and inside [minScroll, maxScroll].
+// The mouse wheel over it moves the rest position by one snap (or wheelStep
+// when it does not snap) per step; with arrowKeys, so do the arrow keys along
+// its axis while the top-most touch area at its centre is its own. With
+// centreOnTap, a tap on a piece of its content that does nothing with the tap
+// itself (no button, input or slider there) brings that piece to the panel's
+// centre. A step forward shows what lies further down (or right).
 // A disabled ScrollPanel does not scroll, but still clips.
 class ScrollPanel : public Widget {
  public:
@@ -245,6 +280,9 @@ class ScrollPanel : public Widget {
   float snap = 0;                      // > 0: rest positions are multiples of it
   float minScroll = 0, maxScroll = 0;  // rest range of scrollPosition(), when max > min
   float dragThreshold = 10;            // UI pixels
+  float wheelStep = 40;                // UI pixels per step when it does not snap
+  bool arrowKeys = false;
+  bool centreOnTap = false;
   // The content's position along the axis: the first child's local x or y.
   float scrollPosition() const;
   // Moves every child along the axis.
@@ -254,6 +292,22 @@ class ScrollPanel : public Widget {
   // A drag ended: springs the content to its rest position (through the
   // SpringPanel on this object, made when missing).
   void release();
+  // Springs the content to rest at a position (snap and range applied).
+  void springTo(float position);
+  // Moves the rest position by steps forward (negative: back) and springs
+  // there; steps add up while the content is still on its way.
+  void step(float steps);
+  // The wheel turned by steps toward the user (or right): whole steps move a
+  // snapping panel, parts of one wait for the rest.
+  void wheelBy(float steps);
+  // Brings an object of the content to the panel's centre (as near as the
+  // snap and the range allow).
+  void centreOn(const eng::GameObject& item);
+
+ private:
+  float settled(float position) const;  // snap and range applied
+  float target() const;                 // where the content is going
+  float wheelLeft_ = 0;
 };
 
 // Moves the content of the scroll panel on its object (every child, keeping
@@ -283,6 +337,7 @@ class Root : public eng::Component {
   };
 
  private:
+  void wheelAndKeys(const eng::InputState& in);
   std::map<int, TouchState> touches_;
 };
 

@@ -82,6 +82,24 @@ void Button::touchEnded(int id, eng::Vec2, bool over) {
   if (over) click();
 }
 
+// ---- popups ----
+
+void Popup::dismiss() {
+  if (!isActiveAndEnabled()) return;
+  fire(onDismiss);
+}
+
+void Popup::touchBegan(int id, eng::Vec2 uiPos) {
+  if (!uiRect(gameObject(), size).contains(uiPos)) outsideBy_.push_back(id);
+}
+
+void Popup::touchEnded(int id, eng::Vec2 uiPos, bool over) {
+  auto it = std::find(outsideBy_.begin(), outsideBy_.end(), id);
+  if (it == outsideBy_.end()) return;
+  outsideBy_.erase(it);
+  if (over && !uiRect(gameObject(), size).contains(uiPos)) dismiss();
+}
+
 // ---- sliders ----
 
 void Slider::setValue(float v) {
@@ -222,23 +240,66 @@ void ScrollPanel::scroll(float delta) {
   }
 }
 
-float ScrollPanel::restPosition() const {
-  float p = scrollPosition();
+float ScrollPanel::settled(float p) const {
   if (snap > 0) p = std::round(p / snap) * snap;
   if (maxScroll > minScroll) p = std::clamp(p, minScroll, maxScroll);
   return p;
 }
 
+float ScrollPanel::restPosition() const {
+  return settled(scrollPosition());
+}
+
+float ScrollPanel::target() const {
+  auto* spring = getComponent<SpringPanel>();
+  if (spring && spring->enabled()) return vertical ? spring->target.y : spring->target.x;
+  return scrollPosition();
+}
+
 void ScrollPanel::release() {
+  if (restPosition() == scrollPosition()) return;
+  springTo(scrollPosition());
+}
+
+void ScrollPanel::springTo(float position) {
   const auto& children = transform().children();
-  if (children.empty()) return;
-  float rest = restPosition();
-  if (rest == scrollPosition()) return;
+  if (children.empty() || !std::isfinite(position)) return;
+  float rest = settled(position);
   eng::Vec3 first = children.front()->localPosition();
   eng::Vec2 to = vertical ? eng::Vec2{first.x, rest} : eng::Vec2{rest, first.y};
   auto* spring = getComponent<SpringPanel>();
   if (!spring) spring = gameObject().addComponent<SpringPanel>();
   spring->begin(to);
+}
+
+void ScrollPanel::step(float steps) {
+  if (!isActiveAndEnabled() || !std::isfinite(steps) || steps == 0) return;
+  // Forward shows what lies further down (content moves up) or further right
+  // (content moves left).
+  float along = (snap > 0 ? snap : wheelStep) * steps;
+  springTo(target() + (vertical ? along : -along));
+}
+
+void ScrollPanel::wheelBy(float steps) {
+  if (!std::isfinite(steps)) return;
+  if (snap <= 0) {
+    step(steps);
+    return;
+  }
+  if (steps * wheelLeft_ < 0) wheelLeft_ = 0;  // turned back: what was left of a step goes
+  wheelLeft_ += steps;
+  float whole = std::trunc(wheelLeft_);
+  wheelLeft_ -= whole;
+  step(whole);
+}
+
+void ScrollPanel::centreOn(const eng::GameObject& item) {
+  if (!isActiveAndEnabled()) return;
+  eng::Vec2 scale = uiScale(gameObject());
+  eng::Vec2 away = uiPosition(gameObject()) - uiPosition(item);
+  float delta = vertical ? away.y / scale.y : away.x / scale.x;
+  if (!std::isfinite(delta)) return;
+  springTo(scrollPosition() + delta);
 }
 
 void SpringPanel::begin(eng::Vec2 to) {

@@ -150,6 +150,11 @@ struct Tracker {
       j.thread.join();
     }
   }
+  // Waits for every running request to end by itself (no cut).
+  void joinAll() {
+    for (auto& j : jobs) j.thread.join();
+    jobs.clear();
+  }
   void reap() {
     for (auto it = jobs.begin(); it != jobs.end();) {
       if (it->finished->load()) {
@@ -295,6 +300,10 @@ bool decodeForm(std::string_view body, Form& out) {
   }
   out = std::move(form);
   return true;
+}
+
+void settle() {
+  if (auto& tracker = g_tracker.get()) tracker->joinAll();
 }
 
 RequestPtr postForm(std::string_view url, const Form& form, Callback done, const Options& options) {

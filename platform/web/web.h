@@ -59,6 +59,12 @@ using Callback = std::function<void(const Request&)>;
 RequestPtr postForm(std::string_view url, const Form& form, Callback done = {},
                     const Options& options = Options::fromSettings());
 
+// Waits until the current world's running requests have ended; their results
+// reach the game at its next frame. A host that runs the game on a fixed clock
+// calls it between frames, so that a result arrives at the same frame on every
+// run instead of whenever the network answers.
+void settle();
+
 // The form's body text: name=value pairs joined by "&", in order, with every
 // byte outside A-Z a-z 0-9 - . _ ~ written as %XX and spaces as "+".
 std::string encodeForm(const Form& form);

@@ -224,6 +224,65 @@ TEST_F(Cards, DeleteNeedsASecondPressWithinTwoSecondsAndKeepsTheLastCharacter) {
   EXPECT_FALSE(frame->DontLabel->activeSelf());
 }
 
+TEST_F(Cards, ACardComesIntoTheFrameByTheWheelTheArrowKeysOrATap) {
+  const std::vector<character> roster = {makeChar(1), makeChar(2), makeChar(3), makeChar(4)};
+  storeRoster(roster);
+  ASSERT_NO_FATAL_FAILURE(start());
+  press("escape");  // no nickname yet: its popup goes first
+  const eng::GameObject& list = cm->tran->transform().parent()->gameObject();
+  auto selected = [&] {
+    runSeconds(1.5f);  // the list comes to rest, the frame reads the card in it
+    return frame->CurruntSlot;
+  };
+  wheel(list, -1);  // toward the user: the next card
+  EXPECT_EQ(selected(), 2);
+  EXPECT_EQ(cm->CurrentChar, roster[1].toJson());
+  press("down");
+  EXPECT_EQ(selected(), 3);
+  press("up");
+  EXPECT_EQ(selected(), 2);
+  tap(card(3).gameObject());  // the card under the frame
+  EXPECT_EQ(selected(), 3);
+  tap(card(2).gameObject());
+  EXPECT_EQ(selected(), 2);
+  EXPECT_EQ(cm->CurrentChar, roster[1].toJson());
+  EXPECT_EQ(SecurePrefs::GetInt("CharSelect", -1), 1) << "the picked card is remembered as a drag's is";
+
+  // With a popup over the menu the list stays where it is.
+  tap("Open");
+  ASSERT_TRUE(world.find("Options"));
+  wheel(list, -1);
+  press("down");
+  EXPECT_EQ(selected(), 2);
+}
+
+TEST_F(Cards, AfterADeleteTheFrameMovesOnToTheNearestCharacterSoThatStartHasOne) {
+  const std::vector<character> roster = {makeChar(1), makeChar(2), makeChar(3)};
+  storeRoster(roster);
+  ASSERT_NO_FATAL_FAILURE(start());
+  press("escape");  // no nickname yet: its popup goes first
+  scrollTo(2);
+  tap("DeleteButton");
+  tap("DeleteButton");
+  EXPECT_EQ(stored(2), "none");
+  EXPECT_EQ(cm->CurrentChar, "none") << "first the frame reads the emptied card";
+  runSeconds(1.5f);
+  EXPECT_EQ(frame->CurruntSlot, 3) << "then the following character, the nearer on a tie";
+  EXPECT_EQ(cm->CurrentChar, roster[2].toJson());
+
+  // The last card of the list: back to the nearest one before it.
+  tap("DeleteButton");
+  tap("DeleteButton");
+  runSeconds(1.5f);
+  EXPECT_EQ(frame->CurruntSlot, 1);
+  EXPECT_EQ(cm->CurrentChar, roster[0].toJson());
+
+  tap("StartButton");
+  step(3);
+  EXPECT_TRUE(ViewManager::VM->Game->activeSelf()) << "the start has a character to start with";
+  ASSERT_TRUE(gm->PlayerTransform);
+}
+
 TEST_F(Cards, TheRosterButtonShowsAndHidesTheListWithItsFrame) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(gm->CharPanel->activeSelf());

@@ -100,6 +100,37 @@ class MenuTest : public ::testing::Test {
     grid().setLocalPosition(p);
     step(3);
   }
+  // What a person does, through the input layer (the window is 1280 x 720,
+  // one pixel a UI unit): a tap at an object's centre, a key, the wheel.
+  eng::Vec2 pixelOf(const eng::GameObject& o) {
+    eng::GameObject* root = world.find("UI");
+    return ui::uiToScreen(*root->getComponent<ui::Root>(), ui::uiPosition(o), world.input().screenSize);
+  }
+  void tap(const eng::GameObject& o) { tapAt(pixelOf(o)); }
+  void tapAt(eng::Vec2 px) {
+    for (auto phase : {eng::TouchPhase::Began, eng::TouchPhase::Ended}) {
+      world.input().touches = {eng::Touch{1, px, phase}};
+      step();
+    }
+    world.input().touches.clear();
+    step();
+  }
+  void tap(const std::string& name) {
+    eng::GameObject* o = world.find(name);
+    ASSERT_NE(o, nullptr) << name;
+    tap(*o);
+  }
+  void press(const char* key) {
+    world.input().keysPressed = {key};
+    step();
+  }
+  void wheel(const eng::GameObject& over, float steps) {
+    world.input().hasPointer = true;
+    world.input().pointer = pixelOf(over);
+    world.input().wheel = {0, steps};
+    step();
+  }
+
   int gold() { return gm->getGold(); }
   void setGold(int g) { gm->addGold(g - gm->getGold()); }
 

@@ -3,6 +3,8 @@
 #include "core/SoundManager.h"
 #include "core/UI_AlertText.h"
 #include "core/ViewManager.h"
+#include "lobby/NickButton.h"
+#include "lobby/ServerManager.h"
 #include "platform/ui/ui.h"
 
 namespace skilltest {
@@ -29,6 +31,12 @@ void OfflineGame::SetUp() {
   gamefixture::ensureKeyTemplate();
   ASSERT_NO_FATAL_FAILURE(enterMainScene());
   ASSERT_TRUE(gm->CM);
+  // A new player is asked for a nickname first: the popup goes before the
+  // race (it would take the touches on the skill buttons), as its close
+  // button takes it away, without the click the skill sounds would count.
+  ASSERT_TRUE(ServerManager::SM && ServerManager::SM->NickName);
+  ServerManager::SM->NickName->getComponent<NickButton>()->dis();
+  ASSERT_FALSE(ServerManager::SM->NickName->activeSelf());
 }
 
 Player_Controller* OfflineGame::spawn(const character& c) {

@@ -322,3 +322,202 @@ TEST_F(ScrollTest, ADisabledSpringStopsWhereItIsAndADisabledPanelDoesNotScroll) 
 }
 
 }  // namespace
+
+// ---- the desktop's ways into a list: the wheel, the arrow keys, a tap ----
+
+class ListTest : public UiTest {
+ protected:
+  ListTest() {
+    auto* list = child("List", {0, 0});
+    panel = list->addComponent<ui::ScrollPanel>();
+    panel->size = {300, 300};
+    panel->snap = 100;
+    panel->minScroll = 0;
+    panel->maxScroll = 400;
+    panel->arrowKeys = true;
+    panel->centreOnTap = true;
+    list->addComponent<ui::TouchArea>()->size = {300, 300};
+    content = child("Content", {0, 0}, list);
+    auto* grid = content->addComponent<ui::Grid>();
+    grid->arrangement = ui::Grid::Arrangement::Vertical;
+    grid->cellHeight = 100;
+    for (int i = 0; i < 5; ++i) {
+      auto* item = child("Item" + std::to_string(i), {0, 0}, content);
+      item->addComponent<ui::Sprite>()->size = {300, 90};
+      item->addComponent<ui::TouchArea>()->size = {300, 90};
+      items.push_back(item);
+    }
+    grid->reposition();
+  }
+  void wheel(eng::Vec2 uiPos, float steps) {
+    world.input().hasPointer = true;
+    world.input().pointer = screenOf(uiPos);
+    world.input().wheel = {0, steps};
+    world.frame(1.0f / 60);
+  }
+  void press(const std::string& key, int times = 1) {
+    world.input().keysPressed.assign(times, key);
+    world.frame(1.0f / 60);
+  }
+  // Where the list comes to rest.
+  float rest() {
+    world.runFor(2.0f);
+    return panel->scrollPosition();
+  }
+
+  ui::ScrollPanel* panel;
+  eng::GameObject* content;
+  std::vector<eng::GameObject*> items;
+};
+
+TEST_F(ListTest, TheWheelOverAListMovesItAnItemPerStep) {
+  struct Turn {
+    eng::Vec2 at;
+    float steps;
+    float rest;
+  };
+  const Turn turns[] = {
+      {{0, 50}, -1, 100},    // toward the user: what lies further down comes up
+      {{0, -120}, 1, 0},     // and back, over any part of the list
+      {{0, 0}, -0.4f, 0},    // a smooth wheel: part of a step waits for the rest
+      {{0, 0}, -0.7f, 100},  // (a tenth left over)
+      {{0, 0}, 1, 0},        // turned back: a whole step back
+      {{0, 0}, -9, 400},     // not past the end
+      {{400, 0}, 3, 400},    // beside the list: nothing
+  };
+  for (const Turn& t : turns) {
+    wheel(t.at, t.steps);
+    EXPECT_FLOAT_EQ(rest(), t.rest) << t.steps << " at " << t.at.x << ", " << t.at.y;
+  }
+  // Steps in quick succession add up while the list is still moving.
+  wheel({0, 0}, 1);
+  wheel({0, 0}, 1);
+  EXPECT_FLOAT_EQ(rest(), 200);
+  // No pointer over the window: the wheel goes nowhere.
+  world.input().wheel = {0, -1};
+  world.input().hasPointer = false;
+  world.frame(1.0f / 60);
+  EXPECT_FLOAT_EQ(rest(), 200);
+}
+
+TEST_F(ListTest, ArrowKeysMoveTheListWhileNothingCoversItAndNoFieldTakesThem) {
+  press("down");
+  EXPECT_FLOAT_EQ(rest(), 100);
+  press("down", 2);  // a key held down repeats
+  EXPECT_FLOAT_EQ(rest(), 300);
+  press("up");
+  EXPECT_FLOAT_EQ(rest(), 200);
+  press("left");  // not along a vertical list
+  EXPECT_FLOAT_EQ(rest(), 200);
+
+  auto* fieldObj = child("Field", {0, 300});
+  fieldObj->addComponent<ui::TouchArea>()->size = {200, 40};
+  auto* field = fieldObj->addComponent<ui::Input>();
+  tap({0, 300});
+  ASSERT_TRUE(field->focused());
+  press("down");
+  EXPECT_FLOAT_EQ(rest(), 200) << "the keys belong to the focused field";
+  field->blur();
+
+  auto* cover = button("Cover", {0, 0}, {400, 400}, nullptr, 50);
+  press("down");
+  EXPECT_FLOAT_EQ(rest(), 200) << "a panel over the list keeps the keys from it";
+  cover->gameObject().setActive(false);
+  press("down");
+  EXPECT_FLOAT_EQ(rest(), 300);
+}
+
+TEST_F(ListTest, ATapOnAnItemBringsItToTheCentreAndAButtonInTheListJustClicks) {
+  tap({0, -100});
+  EXPECT_FLOAT_EQ(rest(), 100);
+  EXPECT_EQ(ui::hitTest(*rootObj, {0, 0}), items[1]);
+  tap({0, 100});
+  EXPECT_FLOAT_EQ(rest(), 0);
+  tap({0, 0});
+  EXPECT_FLOAT_EQ(rest(), 0) << "the item at the centre stays";
+
+  auto* b = items[2]->addComponent<ui::Button>();
+  b->onClick.push_back({rec, "Pressed"});
+  tap({0, -100});  // item 2 is not there yet: item 1
+  EXPECT_FLOAT_EQ(rest(), 100);
+  tap({0, -100});
+  EXPECT_EQ(rec->clicks, 1);
+  EXPECT_FLOAT_EQ(rest(), 100) << "a button's tap is its own";
+}
+
+// ---- popups ----
+
+class PopupTest : public UiTest {
+ protected:
+  PopupTest() {
+    under = button("Under", {0, 0}, {1200, 700}, nullptr, 1);
+    under->onClick.push_back({rec, "Pressed"});
+    dismissed = handlers->addComponent<Recorder>();
+    dismissed->who = "dismiss";
+    panel = child("Popup", {0, 0});
+    auto* picture = panel->addComponent<ui::Sprite>();
+    picture->size = {400, 300};
+    picture->depth = 10;
+    panel->addComponent<ui::TouchArea>()->size = {400, 300};
+    popup = panel->addComponent<ui::Popup>();
+    popup->size = {400, 300};
+    popup->depth = 9;
+    popup->onDismiss.push_back({dismissed, "Pressed"});
+    inside = button("Inside", {100, -100}, {100, 50}, panel, 11);
+    auto* insideRec = handlers->addComponent<Recorder>();
+    insideRec->who = "inside";
+    inside->onClick.push_back({insideRec, "Pressed"});
+  }
+  ui::Button* under;
+  Recorder* dismissed;
+  eng::GameObject* panel;
+  ui::Popup* popup;
+  ui::Button* inside;
+};
+
+TEST_F(PopupTest, AShownPopupTakesEveryTouchOutsideItsContentAndATapOutsideDismissesIt) {
+  tap({500, 300});  // over the button under it
+  EXPECT_EQ(uitest::calls(), (std::vector<std::string>{"dismiss:Pressed"}));
+  tap({0, 0});  // on the panel itself
+  tap({100, -100});
+  EXPECT_EQ(uitest::calls(), (std::vector<std::string>{"dismiss:Pressed", "inside:Pressed"}));
+  // Only a touch that begins and ends outside is a tap outside.
+  drag({0, 0}, {500, 300});
+  drag({500, 300}, {0, 0});
+  EXPECT_EQ(dismissed->clicks, 1);
+  // Hidden, it takes nothing, and what lies under it is back in reach.
+  panel->setActive(false);
+  tap({500, 300});
+  EXPECT_EQ(rec->clicks, 1);
+  EXPECT_EQ(dismissed->clicks, 1);
+  // The backdrop is drawn over what lies under it, the panel over the backdrop.
+  panel->setActive(true);
+  std::vector<std::string> order;
+  for (const ui::DrawItem& item : ui::drawList(*rootObj))
+    if (dynamic_cast<ui::Popup*>(item.widget))
+      order.push_back("backdrop");
+    else
+      order.push_back(item.widget->gameObject().name());
+  EXPECT_EQ(order, (std::vector<std::string>{"Under", "backdrop", "Popup", "Inside"}));
+}
+
+TEST_F(PopupTest, TheBackKeyDismissesTheTopMostPopupOnlyAndNothingWithoutOne) {
+  auto* second = child("Second", {300, 0});
+  second->addComponent<ui::TouchArea>()->size = {200, 200};
+  auto* top = second->addComponent<ui::Popup>();
+  top->size = {200, 200};
+  top->depth = 20;
+  top->onDismiss.push_back({rec, "Pressed"});
+  world.input().keysPressed = {"escape"};
+  world.frame(1.0f / 60);
+  EXPECT_EQ(uitest::calls(), (std::vector<std::string>{"rec:Pressed"}));
+  second->setActive(false);
+  world.input().keysPressed = {"escape"};
+  world.frame(1.0f / 60);
+  EXPECT_EQ(dismissed->clicks, 1);
+  panel->setActive(false);
+  world.input().keysPressed = {"escape"};
+  world.frame(1.0f / 60);
+  EXPECT_EQ(uitest::calls().size(), 2u) << "the Back key with no popup shown does nothing";
+  EXPECT_EQ(ui::topPopup(*rootObj), nullptr);
+}
