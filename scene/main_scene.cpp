@@ -80,24 +80,31 @@ class PlaceByPanel : public eng::Component {
  public:
   eng::Ref<eng::GameObject> panel;
   eng::Vec2 shownAt, shownSize, otherAt, otherSize;
+  bool wrapWhenShown = false;  // the box while the panel is shown has room for lines
   void onUpdate() override {
     const bool shown = panel && panel->activeInHierarchy();
     const eng::Vec2 at = shown ? shownAt : otherAt;
     transform().setLocalPosition({at.x, at.y, 0});
-    if (auto* label = getComponent<ui::Label>()) label->size = shown ? shownSize : otherSize;
+    if (auto* label = getComponent<ui::Label>()) {
+      label->size = shown ? shownSize : otherSize;
+      label->singleLine = !(shown && wrapWhenShown);
+    }
   }
 };
 
 UI_AlertText* addAlert(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos,
                        bool alertSound, eng::GameObject* menu, eng::Vec2 inMenu, eng::Vec2 menuSize) {
   auto* o = node(w, name, parent, pos);
-  addLabel(*o, {720, 40}, 28, "", ui::Label::Align::Center, 30)->outline = kTextOutline;
+  auto* label = addLabel(*o, {720, 40}, 28, "", ui::Label::Align::Center, 30);
+  label->outline = kTextOutline;
+  label->singleLine = true;
   auto* place = o->addComponent<PlaceByPanel>();
   place->panel = menu;
   place->shownAt = inMenu;
   place->shownSize = menuSize;
   place->otherAt = pos;
   place->otherSize = {720, 40};
+  place->wrapWhenShown = menuSize.y > 50;
   auto* a = o->addComponent<UI_AlertText>();
   a->AlertSound = alertSound;
   a->AC = eng::AudioClips::find(clip::Alert);
@@ -251,13 +258,14 @@ void buildMainScene(eng::World& w) {
   // Both stand on the 3D view: outlined. A taller window gives the board
   // its extra room (its foot stays over the start buttons).
   auto* rankObject = node(w, "RankList", info, {460, 154});
-  anchor(*rankObject, kTopRight, {0, 1});
+  anchor(*rankObject, {1, 0.5f}, {0, 0.5f});
   gm->RankList = addLabel(*rankObject, {340, 304}, 15, "", ui::Label::Align::Left, 10);
   gm->RankList->outline = kTextOutline;
-  auto* infoLine = node(w, "InfoLine", info, {-300, -348});
+  auto* infoLine = node(w, "InfoLine", info, {-195, -346});
   anchor(*infoLine, kBottomLeft);
-  gm->InfoText = addLabel(*infoLine, {640, 22}, 16, "", ui::Label::Align::Left, 10);
+  gm->InfoText = addLabel(*infoLine, {870, 26}, 16, "", ui::Label::Align::Left, 10);
   gm->InfoText->outline = kTextOutline;
+  gm->InfoText->singleLine = true;
 
   auto* chatGrid = node(w, "ChatGrid", info, {-480, 15});
   anchor(*chatGrid, kLeft);
@@ -323,10 +331,10 @@ void buildMainScene(eng::World& w) {
   // The camera keeps the followed player at the screen's centre, with its name
   // and chat bubble above it: in the race the alerts stack under its feet,
   // down to the skill row. In the menu they take the free strips above and
-  // under the roster and the corner over the selected card's text.
+  // under the roster and the left column between the level bar and the chat.
   views->AlertText = addAlert(w, "AlertText", root, {0, -100}, true, menu, {-25, 286}, {600, 40});
   views->AlertText2 = addAlert(w, "AlertText2", root, {0, -142}, false, menu, {0, -312}, {660, 40});
-  views->InfoText = addAlert(w, "InfoText", root, {0, -185}, true, menu, {125, 222}, {320, 40});
+  views->InfoText = addAlert(w, "InfoText", root, {0, -185}, true, menu, {-480, 200}, {300, 76});
   auto* countObject = node(w, "CountText", root, {0, 260});
   anchor(*countObject, kTop);
   addLabel(*countObject, {200, 70}, 60, "", ui::Label::Align::Center, 30)->outline = kTextOutline;

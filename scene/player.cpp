@@ -219,7 +219,7 @@ void buildPlayerObjects(eng::World& w) {
   // The chat input and the give-up control of the game view.
   if (GameObject* game = w.findIncludingInactive("Game")) {
     // Bottom right of the info line, under the skill row.
-    GameObject* chat = uiNode(w, "ChatInput", game, {215, -335});
+    GameObject* chat = uiNode(w, "ChatInput", game, {440, -335});
     chat->addComponent<ui::Anchor>()->side = {0, -1};
     auto* back = chat->addComponent<ui::Sprite>();
     back->sprite = "Panel";

@@ -295,10 +295,10 @@ class Root : public eng::Component {
 // Keeps an object by an edge of the window. The virtual screen is fitted into
 // the window keeping its shape, so a window of another shape leaves the root
 // room beyond its virtual size along one axis (a 4:3 window: above and below).
-// The object moves by half of that room towards its side (side -1: left or
-// down, 1: right or up, 0: stays), and the widgets and the touch area on it
-// grow by stretch times the room (a column that reaches from the top to a
-// fixed bottom: side.y 1, stretch.y 1). Its position and sizes as the scene
+// The object moves by half of that room times side (-1: to the left or down,
+// 1: to the right or up, 0: stays), and the widgets and the touch area on it
+// grow by stretch times the room (a column whose top keeps by the window's
+// top while its foot stays: side.y 0.5, stretch.y 0.5). Its position and sizes as the scene
 // set them are kept when it is first placed; the scene moves an anchored
 // object through setHome.
 class Anchor : public eng::Component {
