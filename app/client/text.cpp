@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 
 #include "platform/engine/world.h"
@@ -431,20 +432,22 @@ TextLayout layoutText(Fonts& fonts, std::string_view markup, int px, int wrapWid
   return out;
 }
 
+namespace {
+
+// A cache key: the numbers, each followed by '/', then the text.
+std::string cacheKey(std::initializer_list<int> numbers, std::string_view text) {
+  std::string key;
+  key.reserve(text.size() + 8 * numbers.size());
+  for (int n : numbers) key.append(std::to_string(n)).append(1, '/');
+  return key.append(text);
+}
+
+}  // namespace
+
 const TextLayout& LayoutCache::fit(std::string_view markup, int px, int minPx, int boxWidth, int boxHeight,
                                    bool wrap) {
   minPx = std::min(minPx, px);
-  std::string key;
-  key.reserve(markup.size() + 24);
-  key.append(std::to_string(px))
-      .append(1, '/')
-      .append(std::to_string(minPx))
-      .append(1, '/')
-      .append(std::to_string(boxWidth))
-      .append(1, 'x')
-      .append(std::to_string(boxHeight))
-      .append(wrap ? "w/" : "/")
-      .append(markup);
+  std::string key = cacheKey({px, minPx, boxWidth, boxHeight, wrap ? 1 : 0}, markup);
   auto it = fits_.find(key);
   if (it != fits_.end()) return get(markup, it->second.first, it->second.second);
   auto fitsBox = [&](const TextLayout& lay) { return lay.width <= boxWidth && lay.height <= boxHeight; };
@@ -470,13 +473,7 @@ const TextLayout& LayoutCache::fit(std::string_view markup, int px, int minPx, i
 }
 
 const TextLayout& LayoutCache::get(std::string_view markup, int px, int wrapWidth) {
-  std::string key;
-  key.reserve(markup.size() + 16);
-  key.append(std::to_string(px))
-      .append(1, '/')
-      .append(std::to_string(wrapWidth))
-      .append(1, '/')
-      .append(markup);
+  std::string key = cacheKey({px, wrapWidth}, markup);
   auto it = map_.find(key);
   if (it != map_.end()) {
     order_.splice(order_.begin(), order_, it->second.pos);

@@ -77,8 +77,8 @@ class Layout : public gamefixture::OfflineMainScene, public ::testing::WithParam
       const float boxHeight = item.rect.size().y * scale;
       EXPECT_GE(t.layout->px, client::kLegiblePx) << name << " " << where;
       EXPECT_LE(t.layout->width, t.width + 0.5f)
-          << name << " \"" << label->text() << "\" is wider than its box (" << t.layout->width << " pixels at "
-          << t.layout->px << " in " << t.width << ") " << where;
+          << name << " \"" << label->text() << "\" is wider than its box (" << t.layout->width
+          << " pixels at " << t.layout->px << " in " << t.width << ") " << where;
       EXPECT_LE(t.layout->height, std::ceil(boxHeight) + 0.5f)
           << name << " \"" << label->text() << "\" is taller than its box " << where;
     }
@@ -101,8 +101,10 @@ client::LayoutCache* Layout::layouts_ = nullptr;
 void fillWithLongTexts(GameManager& gm, const std::string& nick) {
   std::string board;
   for (int n = 1; n <= 16; ++n) {
-    std::string text = n <= 3 ? "[B2EBF4]" + gamefixture::lang("complete") : (n == 5 ? "[86E57F]" : "") + std::to_string(1000 + 17 * n) + "m";
-    board += "[FFFFFF]#" + std::to_string(n) + ". " + text + " - " + nick + " (Lv." + std::to_string(80 + n) + ")\n";
+    std::string text = n <= 3 ? "[B2EBF4]" + gamefixture::lang("complete")
+                              : (n == 5 ? "[86E57F]" : "") + std::to_string(1000 + 17 * n) + "m";
+    board += "[FFFFFF]#" + std::to_string(n) + ". " + text + " - " + nick + " (Lv." + std::to_string(80 + n) +
+             ")\n";
   }
   gm.RankList->setText(board);
   gm.InfoText->setText("Ping: 999ms, 1.1 Ver, " + gamefixture::lang("Server8") + gamefixture::lang("Server") +
@@ -138,8 +140,8 @@ TEST_P(Layout, EveryLabelFitsItsBoxAndTheNamedPiecesStayApartInEveryWindowSize) 
   if (HasFatalFailure()) return;
 
   for (eng::Vec2 window : kWindows) {
-    const std::string at =
-        std::string("in ") + GetParam().name + " at " + std::to_string(int(window.x)) + "x" + std::to_string(int(window.y));
+    const std::string at = std::string("in ") + GetParam().name + " at " + std::to_string(int(window.x)) +
+                           "x" + std::to_string(int(window.y));
     const float scale = ui::uiPixelScale(*uiRoot().getComponent<ui::Root>(), window);
     const eng::Vec2 room{window.x / scale, window.y / scale};
 
@@ -152,15 +154,18 @@ TEST_P(Layout, EveryLabelFitsItsBoxAndTheNamedPiecesStayApartInEveryWindowSize) 
     vm.inMenu();
     atWindow(window);
     expectReadable(window, "in the menu " + at);
-    uilayout::expectApart(uilayout::viewRects(uiRoot(), uilayout::kMenu), uilayout::kMenu, "menu " + at, room);
+    uilayout::expectApart(uilayout::viewRects(uiRoot(), uilayout::kMenu), uilayout::kMenu, "menu " + at,
+                          room);
 
     // Each popup and panel over the menu, one at a time.
-    for (const char* panel : {"Myinfo", "NamePanel", "NickChangePanel", "ExitPanel", "ServerList", "ChannelPanel",
-                              "GradePanel", "SkillInfoPan", "Options", "NickName", "LoginPanel", "Loading"}) {
+    for (const char* panel :
+         {"Myinfo", "NamePanel", "NickChangePanel", "ExitPanel", "ServerList", "ChannelPanel", "GradePanel",
+          "SkillInfoPan", "Options", "NickName", "LoginPanel", "Loading"}) {
       eng::GameObject* p = world.findIncludingInactive(panel);
       ASSERT_NE(p, nullptr) << panel;
       std::vector<eng::GameObject*> opened;
-      for (eng::GameObject* o = p; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+      for (eng::GameObject* o = p; o;
+           o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
         if (!o->activeSelf()) {
           o->setActive(true);
           opened.push_back(o);
@@ -173,6 +178,8 @@ TEST_P(Layout, EveryLabelFitsItsBoxAndTheNamedPiecesStayApartInEveryWindowSize) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Layout, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<Language>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<Language>& i) {
+                           return std::string(i.param.name);
+                         });
 
 }  // namespace

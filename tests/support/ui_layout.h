@@ -18,7 +18,8 @@ namespace uilayout {
 // drawn under it; the joystick counts with the base it is drawn on (2.2 radii
 // across), which is more than its touch area; content of a scroll panel only
 // inside the panel.
-inline std::map<std::string, ui::Rect> viewRects(eng::GameObject& uiRoot, const std::set<std::string>& names) {
+inline std::map<std::string, ui::Rect> viewRects(eng::GameObject& uiRoot,
+                                                 const std::set<std::string>& names) {
   std::map<std::string, ui::Rect> out;
   for (const ui::DrawItem& item : ui::drawList(uiRoot)) {
     ui::Rect r = item.clipped ? item.rect.intersect(item.clip) : item.rect;
@@ -55,9 +56,9 @@ inline void expectApart(const std::map<std::string, ui::Rect>& rects, const std:
 // The named pieces of the game view and of the menu. The chat list and its
 // frame are one piece; the rank board's box is what sixteen lines take. The
 // alerts count in both views, where they must not hide the controls.
-inline const std::set<std::string> kGameView = {"GoldLabel", "LevelBar",   "Hearts",   "PlayTime", "ChatGrid",
-                                                "Joystick",  "ChatInput",  "GiveUp",   "Open",     "InfoLine",
-                                                "RankList",  "AlertText",  "AlertText2", "InfoText"};
+inline const std::set<std::string> kGameView = {
+    "GoldLabel", "LevelBar", "Hearts",   "PlayTime", "ChatGrid",  "Joystick",   "ChatInput",
+    "GiveUp",    "Open",     "InfoLine", "RankList", "AlertText", "AlertText2", "InfoText"};
 inline const std::set<std::string> kMenu = {
     "GoldLabel",      "LevelBar",      "ChatGrid",      "InfoLine",     "RankList",     "Open",
     "RosterButton",   "ProfileButton", "ChannelButton", "ServerButton", "QuitButton",   "StartButton",
