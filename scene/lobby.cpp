@@ -156,12 +156,18 @@ void buildLobbyObjects(eng::World& w) {
   gm->ChannelPanel = channel;
 
   // The menu's buttons, top right beside the options button.
-  button(w, "ChannelButton", menu, {260, 330}, {110, 44}, {"Channel", "채널", "チャンネル", "Canal", "ช่อง"},
-         gm, "OpenChannelPanel", 5);
-  button(w, "ServerButton", menu, {375, 330}, {110, 44},
-         {"Server", "서버", "サーバー", "Servidor", "เซิร์ฟเวอร์"}, serverView, "Onclick", 5);
-  button(w, "QuitButton", menu, {490, 330}, {110, 44}, {"Quit", "종료", "終了", "Salir", "ออก"}, gm,
-         "OpenExit", 5);
+  anchor(button(w, "ChannelButton", menu, {260, 330}, {110, 44},
+                {"Channel", "채널", "チャンネル", "Canal", "ช่อง"}, gm, "OpenChannelPanel", 5)
+             ->gameObject(),
+         kTopBar);
+  anchor(button(w, "ServerButton", menu, {375, 330}, {110, 44},
+                {"Server", "서버", "サーバー", "Servidor", "เซิร์ฟเวอร์"}, serverView, "Onclick", 5)
+             ->gameObject(),
+         kTopBar);
+  anchor(button(w, "QuitButton", menu, {490, 330}, {110, 44}, {"Quit", "종료", "終了", "Salir", "ออก"}, gm,
+                "OpenExit", 5)
+             ->gameObject(),
+         kTopBar);
 
   buildMenuPanels(w, *gm, *sm, *root, *menu);
 }

@@ -24,6 +24,12 @@ namespace {
 
 using build::node;
 using build::Texts;
+using build::anchor;
+using build::kTextOutline;
+
+// Sides of the window to keep by (see ui::Anchor).
+constexpr eng::Vec2 kTop{0, 1}, kBottom{0, -1}, kTopLeft{-1, 1}, kTopRight{1, 1}, kBottomLeft{-1, -1},
+    kLeft{-1, 0};
 
 // The alerts and the count-down are drawn over every panel and popup, the busy
 // overlay included, so that a refusal shows while the panel that caused it is open.
@@ -77,10 +83,38 @@ void bindButtonSounds(eng::GameObject& root, SoundManager& sound) {
       p->onDismiss.insert(p->onDismiss.begin(), ui::Binding{&sound, "ButtonAudio2"});
 }
 
+// Puts a label at one place with one box while a panel is shown, at another
+// while it is not: the alerts stand under the followed player in the race and
+// clear of the roster in the menu.
+class PlaceByPanel : public eng::Component {
+ public:
+  eng::Ref<eng::GameObject> panel;
+  eng::Vec2 shownAt, shownSize, otherAt, otherSize;
+  bool wrapWhenShown = false;  // the box while the panel is shown has room for lines
+  void onUpdate() override {
+    const bool shown = panel && panel->activeInHierarchy();
+    const eng::Vec2 at = shown ? shownAt : otherAt;
+    transform().setLocalPosition({at.x, at.y, 0});
+    if (auto* label = getComponent<ui::Label>()) {
+      label->size = shown ? shownSize : otherSize;
+      label->singleLine = !(shown && wrapWhenShown);
+    }
+  }
+};
+
 UI_AlertText* addAlert(eng::World& w, const char* name, eng::GameObject* parent, eng::Vec2 pos,
-                       bool alertSound) {
+                       bool alertSound, eng::GameObject* menu, eng::Vec2 inMenu, eng::Vec2 menuSize) {
   auto* o = node(w, name, parent, pos);
-  addLabel(*o, {720, 40}, 28, "", ui::Label::Align::Center, kAlertDepth);
+  auto* label = addLabel(*o, {720, 40}, 28, "", ui::Label::Align::Center, kAlertDepth);
+  label->outline = kTextOutline;
+  label->singleLine = true;
+  auto* place = o->addComponent<PlaceByPanel>();
+  place->panel = menu;
+  place->shownAt = inMenu;
+  place->shownSize = menuSize;
+  place->otherAt = pos;
+  place->otherSize = {720, 40};
+  place->wrapWhenShown = menuSize.y > 50;
   auto* a = o->addComponent<UI_AlertText>();
   a->AlertSound = alertSound;
   a->AC = eng::AudioClips::find(clip::Alert);
@@ -130,7 +164,9 @@ void buildMainScene(eng::World& w) {
   cameraObject->setTag("MainCamera");
   cameraObject->transform().setPosition({2.5f, 4.5f, -5.5f});
   cameraObject->transform().setEulerAngles({66, 0, 0});
-  cameraObject->addComponent<eng::Camera>();
+  // A narrow lens: figures near the edges of the view stand upright, and the
+  // wall behind the player stays out of the lower part of the picture.
+  cameraObject->addComponent<eng::Camera>()->fieldOfView = 50;
   auto* follow = cameraObject->addComponent<Follow_Camera>();
   follow->aListener = listener;
   follow->PM = players;
@@ -149,22 +185,27 @@ void buildMainScene(eng::World& w) {
   root->addComponent<ui::Root>();
 
   // Profile, top left: gold, level and exp bar, key icon.
-  auto* goldObject = node(w, "GoldLabel", root, {-560, 330});
-  addSprite(*node(w, "GoldIcon", goldObject, {-50, 0}), sprite::Gold, {32, 32}, eng::Color::white(), 10);
-  addLabel(*goldObject, {120, 32}, 24, "x 0", ui::Label::Align::Left, 10);
+  // The coin stands left of the label's box, clear of its text.
+  auto* goldObject = node(w, "GoldLabel", root, {-540, 330});
+  anchor(*goldObject, kTopLeft);
+  addSprite(*node(w, "GoldIcon", goldObject, {-78, 0}), sprite::Gold, {32, 32}, eng::Color::white(), 10);
+  addLabel(*goldObject, {120, 32}, 24, "x 0", ui::Label::Align::Left, 10)->outline = kTextOutline;
   gm->GoldM = goldObject->addComponent<GoldManager>();
   goldObject->setActive(false);  // activated by the login
 
   auto* levelObject = node(w, "LevelBar", root, {-500, 290});
+  anchor(*levelObject, kTopLeft);
   auto* bar = levelObject->addComponent<ui::Slider>();
   bar->size = {220, 18};
   bar->color = eng::Color::hex(0x5CD1E5);
   bar->depth = 9;
   auto* levelSlider = levelObject->addComponent<Level_Slider>();
   levelSlider->UL = addLabel(*node(w, "LevelLabel", levelObject), {220, 24}, 20, "Level.1");
+  levelSlider->UL->outline = kTextOutline;
   gm->LS = levelSlider;
 
   auto* keyObject = node(w, "KeyIcon", root, {-600, 250});
+  anchor(*keyObject, kTopLeft);
   auto* keyManager = keyObject->addComponent<KeyManager>();
   auto* keySprite = node(w, "Key", keyObject);
   addSprite(*keySprite, sprite::Key, {40, 40}, eng::Color::hex(0xFFE400), 10);
@@ -176,6 +217,7 @@ void buildMainScene(eng::World& w) {
   auto* menu = node(w, "Menu", root);
   auto* game = node(w, "Game", root);
   auto* gamePad = node(w, "GamePad", root, {-480, -230});
+  anchor(*gamePad, kBottomLeft);
   auto* info = node(w, "Info", root);
   for (auto* panel : {menu, game, gamePad, info}) panel->setActive(false);
 
@@ -200,6 +242,7 @@ void buildMainScene(eng::World& w) {
 
   // Game: hearts, play time, skill and item grids.
   auto* hearts = node(w, "Hearts", game, {-600, 200});
+  anchor(*hearts, kTopLeft);
   auto* hp = hearts->addComponent<HPManager>();
   for (int i = 0; i < 5; ++i) {
     auto* full = node(w, "Heart", hearts, {i * 40.0f, 0});
@@ -212,40 +255,60 @@ void buildMainScene(eng::World& w) {
   hp->MaxSetting();
   gm->HM = hp;
 
-  auto* playTime = addLabel(*node(w, "PlayTime", game, {0, 335}), {200, 36}, 28, "0");
+  auto* playTimeObject = node(w, "PlayTime", game, {0, 335});
+  anchor(*playTimeObject, kTop);
+  auto* playTime = addLabel(*playTimeObject, {200, 36}, 28, "0");
+  playTime->outline = kTextOutline;
   // The skill rows: the skill catalogue places their icons itself (active
   // buttons leftwards from the row's origin, item buttons after them in the
   // same line, passive icons rightwards), so they are plain objects.
   gm->SkillGrid = node(w, "SkillGrid", game, {300, -260});
   gm->ItemGrid = node(w, "ItemGrid", game, {300, -260});
   gm->SkillGridPassive = node(w, "SkillGridPassive", game, {-600, 150});
+  anchor(*gm->SkillGrid, kBottom);
+  anchor(*gm->ItemGrid, kBottom);
+  anchor(*gm->SkillGridPassive, kTopLeft);
 
   // Info: rank board, info line, chat list; the options button. The panel
   // shows over the menu and over the game, so its places suit both: the rank
   // board (centred on its box, sixteen lines at most) fills the right column
   // between the top buttons and the start buttons, the chat list sits on the
   // left between the hearts and the joystick, the info line along the bottom.
-  gm->RankList =
-      addLabel(*node(w, "RankList", info, {460, 154}), {340, 304}, 15, "", ui::Label::Align::Left, 10);
-  gm->InfoText =
-      addLabel(*node(w, "InfoLine", info, {-330, -348}), {600, 22}, 16, "", ui::Label::Align::Left, 10);
+  // Both stand on the 3D view: outlined. A taller window gives the board
+  // its extra room (its foot stays over the start buttons).
+  auto* rankObject = node(w, "RankList", info, {460, 154});
+  anchor(*rankObject, {1, 0.5f}, {0, 0.5f});
+  gm->RankList = addLabel(*rankObject, {340, 304}, 15, "", ui::Label::Align::Left, 10);
+  gm->RankList->outline = kTextOutline;
+  auto* infoLine = node(w, "InfoLine", info, {-195, -346});
+  anchor(*infoLine, kBottomLeft);
+  gm->InfoText = addLabel(*infoLine, {870, 26}, 16, "", ui::Label::Align::Left, 10);
+  gm->InfoText->outline = kTextOutline;
+  gm->InfoText->singleLine = true;
 
   auto* chatGrid = node(w, "ChatGrid", info, {-480, 15});
+  anchor(*chatGrid, kLeft);
   addSprite(*chatGrid, sprite::Panel, {300, 180}, eng::Color(0, 0, 0, 0.35f), 1);
   auto* chatObject = node(w, "ChatList", info, {-480, 15});
+  anchor(*chatObject, kLeft);
   auto* chat = chatObject->addComponent<ui::TextList>();
   chat->size = {290, 170};
   chat->maxLines = 30;
   chat->depth = 2;
+  chat->outline = kTextOutline;
   gm->ChatList = chat;
 
   auto* optionObject = node(w, "OptionButton", info);
   auto* options = optionObject->addComponent<UI_OptionButton>();
-  addButton(w, "Open", optionObject, {590, 330}, {90, 44},
-            {"Option", "옵션", "オプション", "Opción", "ตัวเลือก"}, options, "Open");
+  anchor(addButton(w, "Open", optionObject, {590, 330}, {90, 44},
+                   {"Option", "옵션", "オプション", "Opción", "ตัวเลือก"}, options, "Open")
+             ->gameObject(),
+         kTopRight);
   auto* chatOpen = addButton(w, "ChatOpen", info, {-590, -60}, {90, 40},
                              {"Chat", "채팅", "チャット", "Chat", "แชท"}, options, "COpen");
-  addButton(w, "ChatClose", chatGrid, {125, 70}, {40, 30}, {"X"}, options, "CClose");
+  anchor(chatOpen->gameObject(), kLeft);
+  // The close tab sits on the frame's top edge, over no line of the list.
+  addButton(w, "ChatClose", chatGrid, {130, 105}, {40, 30}, {"X"}, options, "CClose");
   options->ChatList = chatObject;
   options->ChatGrid = chatGrid;
   options->OpenButton = &chatOpen->gameObject();
@@ -287,13 +350,15 @@ void buildMainScene(eng::World& w) {
   auto* viewObject = node(w, "ViewManager", nullptr);
   auto* views = viewObject->addComponent<ViewManager>();
   // The camera keeps the followed player at the screen's centre, with its name
-  // and chat bubble above it: the alerts stack under its feet, down to the
-  // skill row.
-  views->AlertText = addAlert(w, "AlertText", root, {0, -100}, true);
-  views->AlertText2 = addAlert(w, "AlertText2", root, {0, -142}, false);
-  views->InfoText = addAlert(w, "InfoText", root, {0, -185}, true);
+  // and chat bubble above it: in the race the alerts stack under its feet,
+  // down to the skill row. In the menu they take the free strips above and
+  // under the roster and the left column between the level bar and the chat.
+  views->AlertText = addAlert(w, "AlertText", root, {0, -100}, true, menu, {-25, 286}, {600, 40});
+  views->AlertText2 = addAlert(w, "AlertText2", root, {0, -142}, false, menu, {0, -312}, {660, 40});
+  views->InfoText = addAlert(w, "InfoText", root, {0, -185}, true, menu, {-480, 200}, {300, 76});
   auto* countObject = node(w, "CountText", root, {0, 260});
-  addLabel(*countObject, {200, 70}, 60, "", ui::Label::Align::Center, kAlertDepth);
+  anchor(*countObject, kTop);
+  addLabel(*countObject, {200, 70}, 60, "", ui::Label::Align::Center, kAlertDepth)->outline = kTextOutline;
   auto* count = countObject->addComponent<UI_CountText>();
   count->AC = eng::AudioClips::find(clip::CountTick);
   views->CountText = count;

@@ -68,7 +68,8 @@ void buildMenuPanels(eng::World& w, GameManager& gm, ServerManager& sm, GameObje
   caption(w, namePanel, {0, 90}, {500, 36}, 24,
           {"Rename", "이름 변경", "名前の変更", "Cambiar nombre", "เปลี่ยนชื่อ"}, 71);
   GameObject* cost = node(w, "Cost", namePanel, {0, 45});
-  addSprite(*node(w, "GoldIcon", cost, {-50, 0}), sprite::Gold, {28, 28}, Color::white(), 71);
+  // The coin left of the label's box, clear of its text.
+  addSprite(*node(w, "GoldIcon", cost, {-76, 0}), sprite::Gold, {28, 28}, Color::white(), 71);
   addCaption(*cost, {120, 30}, 22, {"x300"}, 71, ui::Label::Align::Left);
   cost->addComponent<UI_NameGold>();
   nameInput(w, namePanel, {-40, -20}, &gm, "NickChange", 71);
@@ -88,7 +89,7 @@ void buildMenuPanels(eng::World& w, GameManager& gm, ServerManager& sm, GameObje
            "Registrar un apodo nuevo", "ลงทะเบียนชื่อเล่นใหม่"},
           71);
   GameObject* nickCost = node(w, "Cost", nickPanel, {0, 45});
-  addSprite(*node(w, "GoldIcon", nickCost, {-50, 0}), sprite::Gold, {28, 28}, Color::white(), 71);
+  addSprite(*node(w, "GoldIcon", nickCost, {-76, 0}), sprite::Gold, {28, 28}, Color::white(), 71);
   addCaption(*nickCost, {120, 30}, 22, {eng::cat("x", NickButton::kChangeCost)}, 71, ui::Label::Align::Left);
   auto* change = nickPanel->addComponent<NickButton>();
   change->Nick = nickPanel;
@@ -103,8 +104,10 @@ void buildMenuPanels(eng::World& w, GameManager& gm, ServerManager& sm, GameObje
 
   info->setActive(false);
   gm.Myinfo = info;
-  button(w, "ProfileButton", &menu, {145, 330}, {110, 44},
-         {"Profile", "프로필", "プロフィール", "Perfil", "โปรไฟล์"}, &gm, "LoadMyinfo", 5);
+  anchor(button(w, "ProfileButton", &menu, {145, 330}, {110, 44},
+                {"Profile", "프로필", "プロフィール", "Perfil", "โปรไฟล์"}, &gm, "LoadMyinfo", 5)
+             ->gameObject(),
+         kTopBar);
 
   // ---- the exit panel ----
   GameObject* exit = panel(w, "ExitPanel", &root, {480, 220}, Color::hex(0x202a3c), 65);

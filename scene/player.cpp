@@ -45,15 +45,6 @@ constexpr float kNameAnchor = 0.9f;
 constexpr float kNameCentre = 1.55f;
 constexpr float kNameSize = 0.04f;
 
-// Shows the same text as another 3D text (a label's shadow).
-class SameText : public eng::Component {
- public:
-  eng::Ref<eng::TextMesh> source;
-  void onUpdate() override {
-    if (auto* own = gameObject().getComponent<eng::TextMesh>(); own && source) own->text = source->text;
-  }
-};
-
 // Grade badge colours, from the plain grade 0 to the golden grade 8.
 const uint32_t kGradeColor[9] = {0x9AA5B1, 0x7FB77E, 0x4FA3D1, 0x3A6FD8, 0x8E5BD8,
                                  0xD85BB5, 0xE0593B, 0xF2A541, 0xFFD700};
@@ -112,20 +103,18 @@ void buildPlayer(GameObject& root) {
   // place, and the second one shows the name above the head (the hair, hats
   // and halos end below kNameCentre - 0.18), with a shadow that repeats it.
   // The anchor keeps one world rotation, so the offsets below are in its
-  // (camera-facing) axes: straight up to the shown name, the shadow just
-  // behind it, the rating badge left of its "Lv." line (the axes face the camera, so
-  // the label's +x is the screen's left).
+  // (camera-facing) axes: straight up to the shown name, the rating badge left
+  // of its "Lv." line (the axes face the camera, so the label's +x is the
+  // screen's left).
   GameObject* anchor = &child(root, "NameLabel", {0, kNameAnchor, 0});
   const eng::Quat facing = anchor->addComponent<NameViewCamera>()->r.conjugate();
   pc->TM = addText(*anchor, kNameSize, Color(1, 1, 1, 0));
   GameObject* name = &child(*anchor, "NameText", facing * Vec3{0, kNameCentre - kNameAnchor, 0});
   pc->TM2 = addText(*name, kNameSize, Color::white());
-  GameObject* shadow = &child(*name, "NameShadow", {0.01f, -0.01f, 0.01f});
-  shadow->addComponent<SameText>()->source = pc->TM2;
-  addText(*shadow, kNameSize, Color(0, 0, 0, 0.6f));
 
-  auto* badge = child(*name, "RatingBadge", {0.3f, 0.08f, 0}).addComponent<eng::SpriteRenderer>();
-  badge->size = {0.16f, 0.16f};
+  // Sized for the renderer's height of a name line at the usual camera.
+  auto* badge = child(*name, "RatingBadge", {0.15f, 0.05f, 0}).addComponent<eng::SpriteRenderer>();
+  badge->size = {0.1f, 0.1f};
   pc->TM3 = badge;
 
   GameObject* bubble = &child(root, "ChatBubble", {0, kNameCentre + 0.42f, 0});
@@ -230,7 +219,8 @@ void buildPlayerObjects(eng::World& w) {
   // The chat input and the give-up control of the game view.
   if (GameObject* game = w.findIncludingInactive("Game")) {
     // Bottom right of the info line, under the skill row.
-    GameObject* chat = uiNode(w, "ChatInput", game, {215, -335});
+    GameObject* chat = uiNode(w, "ChatInput", game, {440, -335});
+    chat->addComponent<ui::Anchor>()->side = {0, -1};
     auto* back = chat->addComponent<ui::Sprite>();
     back->sprite = "Panel";
     back->size = {380, 40};
@@ -253,6 +243,7 @@ void buildPlayerObjects(eng::World& w) {
 
     // Beside the options button, clear of the rank board under both.
     GameObject* giveUp = uiNode(w, "GiveUp", game, {490, 330});
+    giveUp->addComponent<ui::Anchor>()->side = {1, 1};
     auto* giveUpBack = giveUp->addComponent<ui::Sprite>();
     giveUpBack->sprite = "Button";
     giveUpBack->size = {90, 40};

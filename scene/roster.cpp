@@ -81,8 +81,11 @@ void buildCard(GameObject& root) {
   model->transform().setLocalPosition({0, -58, -40});
   model->transform().setLocalScale({95, 95, 95});
   info->sp = buildSkinRig(*model);
+  // The badge is a ring on the floor: tipped towards the player, so that it
+  // reads as a ring round the feet rather than a line across the card.
   GameObject* grade = eng::createObject("Grade", &root.transform());
   grade->transform().setLocalPosition({0, -62, 0});
+  grade->transform().setLocalEulerAngles({28, 0, 0});
   info->Grade = grade;
 }
 
@@ -161,6 +164,10 @@ void buildRosterObjects(eng::World& w, CharacterManager& roster, GameManager& gm
 
   auto* rank = node(w, "Rank", frame, {-72, 50});
   select->UT = addSprite(*rank, "s0s", {40, 40}, Color::white(), 12);
+  // The selected card's text on a backing of its own: the spectated race runs
+  // behind the menu.
+  addSprite(*node(w, "CharBack", frame, {300, 0}), sprite::Panel, {296, 280},
+            Color(0.06f, 0.08f, 0.13f, 0.72f), 9);
   select->UL = caption(w, frame, {300, 0}, {280, 270}, 18, {""}, 10, ui::Label::Align::Left, "CharText");
 
   // Skill descriptions: an arrow opens the panel, the panel closes itself.
@@ -194,6 +201,7 @@ void buildRosterObjects(eng::World& w, CharacterManager& roster, GameManager& gm
                           "Pulsa otra vez para borrar", "กดอีกครั้งเพื่อลบ"},
                          12, ui::Label::Align::Center, "ReallyLabel");
   really->color = Color::hex(0xFF6C6C);
+  really->outline = kTextOutline;
   select->ReallyLabel = &really->gameObject();
   select->ReallyLabel->setActive(false);
   auto* dont = caption(w, frame, {100, -312}, {320, 30}, 16,
@@ -202,6 +210,7 @@ void buildRosterObjects(eng::World& w, CharacterManager& roster, GameManager& gm
                         "ไม่สามารถลบตัวละครตัวสุดท้ายได้"},
                        12, ui::Label::Align::Center, "DontLabel");
   dont->color = Color::hex(0xFFE400);
+  dont->outline = kTextOutline;
   select->DontLabel = &dont->gameObject();
   select->DontLabel->setActive(false);
 
@@ -229,8 +238,10 @@ void buildRosterObjects(eng::World& w, CharacterManager& roster, GameManager& gm
   gradePanel->setActive(false);
   gm.GradePanel = gradePanel;
 
-  button(w, "RosterButton", &menu, {30, 330}, {110, 44},
-         {"Roster", "캐릭터", "キャラ", "Personajes", "ตัวละคร"}, &gm, "OpenChar", 5);
+  anchor(button(w, "RosterButton", &menu, {30, 330}, {110, 44},
+                {"Roster", "캐릭터", "キャラ", "Personajes", "ตัวละคร"}, &gm, "OpenChar", 5)
+             ->gameObject(),
+         kTopBar);
 }
 
 }  // namespace scene

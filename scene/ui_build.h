@@ -16,6 +16,20 @@ namespace scene::build {
 // A label's texts in language order (English first); one text is not translated.
 using Texts = std::vector<std::string>;
 
+// The outline of texts that stand on the 3D view (or on pictures as busy).
+inline constexpr eng::Color kTextOutline{0.04f, 0.05f, 0.09f, 0.9f};
+
+// The menu's row of buttons along the top of the window, right of centre.
+inline constexpr eng::Vec2 kTopBar{1, 1};
+
+// Keeps an object by an edge of the window (see ui::Anchor).
+inline ui::Anchor* anchor(eng::GameObject& o, eng::Vec2 side, eng::Vec2 stretch = {0, 0}) {
+  auto* a = o.addComponent<ui::Anchor>();
+  a->side = side;
+  a->stretch = stretch;
+  return a;
+}
+
 inline eng::GameObject* node(eng::World& w, const char* name, eng::GameObject* parent,
                              eng::Vec2 pos = {0, 0}) {
   auto* o = w.createObject(name, parent ? &parent->transform() : nullptr);

@@ -1,6 +1,7 @@
 #include "app/client/atlas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/world.h"
 
@@ -87,14 +88,14 @@ const AtlasRect& Atlas2D::sprite(std::string_view name) {
   auto it = sprites_.find(std::string(name));
   if (it != sprites_.end()) return it->second;
   Image img = spritePicture(name);
-  std::string title = logoTitle(name);
-  if (!title.empty() && fonts_ && fonts_->isOpen()) {
-    // The title under the emblem, in the text faces (Hangul for the Korean logo).
-    int px = img.width / 9;
-    int y0 = img.height * 89 / 100;  // the baseline
+  SpriteTitle title = spriteTitle(name);
+  if (!title.text.empty() && fonts_ && fonts_->isOpen()) {
+    // The title, in the text faces (Hangul for the Korean logo).
+    int px = static_cast<int>(img.width * title.size);
+    int y0 = static_cast<int>(img.height * title.baseline);
     int x = 0;
     std::vector<std::pair<TextBitmap, int>> parts;
-    for (const FaceRun& run : splitByFace(title)) {
+    for (const FaceRun& run : splitByFace(title.text)) {
       parts.push_back({fonts_->render(run.face, run.text, px), x});
       x += parts.back().first.width;
     }
@@ -177,17 +178,53 @@ void Atlas2D::recyclePage(int page) {
   upload(page, 0, 0, kPage, kPage, zero.data());
 }
 
-const AtlasRect* Atlas2D::text(Face face, std::string_view s, int px) {
+namespace {
+
+// The coverage of letters grown by r pixels all round (a round pen), on a
+// bitmap r pixels larger on every side.
+TextBitmap grown(const TextBitmap& in, int r) {
+  TextBitmap out;
+  out.width = in.width + 2 * r;
+  out.height = in.height + 2 * r;
+  out.ascent = in.ascent + r;
+  out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
+  // The pen: full inside the radius, a soft rim half a pixel either side.
+  std::vector<std::pair<std::pair<int, int>, float>> pen;
+  for (int dy = -r - 1; dy <= r + 1; ++dy)
+    for (int dx = -r - 1; dx <= r + 1; ++dx) {
+      float w = std::clamp(r + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+      if (w > 0) pen.push_back({{dx, dy}, w});
+    }
+  for (int y = 0; y < in.height; ++y)
+    for (int x = 0; x < in.width; ++x) {
+      uint8_t a = in.alpha[static_cast<size_t>(y) * in.width + x];
+      if (!a) continue;
+      for (const auto& [d, w] : pen) {
+        int ox = x + r + d.first, oy = y + r + d.second;
+        if (ox < 0 || oy < 0 || ox >= out.width || oy >= out.height) continue;
+        uint8_t& o = out.alpha[static_cast<size_t>(oy) * out.width + ox];
+        o = std::max(o, static_cast<uint8_t>(a * w));
+      }
+    }
+  return out;
+}
+
+}  // namespace
+
+const AtlasRect* Atlas2D::text(Face face, std::string_view s, int px, int outline) {
   if (s.empty() || !fonts_ || !fonts_->isOpen()) return nullptr;
+  outline = std::clamp(outline, 0, 8);
   std::string key;
-  key.reserve(s.size() + 8);
+  key.reserve(s.size() + 10);
   key.append(1, static_cast<char>('0' + static_cast<int>(face)))
       .append(std::to_string(px))
+      .append(outline ? std::string(1, static_cast<char>('a' + outline)) : std::string())
       .append(1, '|')
       .append(s);
   auto it = texts_.find(key);
   if (it != texts_.end()) return &it->second.rect;
   TextBitmap bmp = fonts_->render(face, s, px);
+  if (outline > 0 && bmp.width > 0) bmp = grown(bmp, outline);
   if (bmp.width <= 0 || bmp.height <= 0) return nullptr;
   int w = std::min(bmp.width, kPage - 2), h = std::min(bmp.height, kPage - 2);
   int x = 0, y = 0;

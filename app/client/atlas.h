@@ -57,7 +57,10 @@ class Atlas2D {
   const AtlasRect& sprite(std::string_view name);
   // A text piece (one face, no markup), drawn on first use; null when it is
   // empty or the fonts are missing. Pages of text are recycled when full.
-  const AtlasRect* text(Face face, std::string_view text, int px);
+  // With an outline width, the piece's outline instead: its letters grown by
+  // that many pixels all round (drawn under the letters, in another colour),
+  // `outline` pixels wider on each side than the piece itself.
+  const AtlasRect* text(Face face, std::string_view text, int px, int outline = 0);
 
   size_t spriteCount() const { return sprites_.size(); }
   size_t textCount() const { return texts_.size(); }

@@ -37,8 +37,14 @@ Image spritePicture(std::string_view name);
 // The sprite is a plain rounded panel (buttons, panels, frames): drawn
 // nine-sliced, so that its corners keep their shape at any size.
 bool spriteIsPanel(std::string_view name);
-// The title a logo sprite carries under its emblem ("" for other sprites).
-std::string logoTitle(std::string_view name);
+// Text that a sprite carries, set in the text faces: a logo's title under its
+// emblem, a rating shield's number. Sizes are shares of the picture's size.
+struct SpriteTitle {
+  std::string text;  // "" for sprites without one
+  float size = 0;    // pixel size of the text
+  float baseline = 0;
+};
+SpriteTitle spriteTitle(std::string_view name);
 constexpr float kPanelBorder = 20;  // corner size of a panel picture, in picture pixels
 
 // A stable hash of a name (FNV-1a), for colours and variations.

@@ -556,38 +556,80 @@ void Renderer::drawBillboards(const SceneFrame& frame, double time) {
     billboards_.quad(q, r, s.sprite->color);
     finishQuad();
   }
-  // 3D texts: centred on their object, one quad per piece.
+  // 3D texts (names, chat bubbles, captions): centred on their object, one
+  // quad per piece over one quad of its outline.
+  labels_.clear();
   for (const TextItem& t : frame.texts) {
     const eng::TextMesh& tm = *t.text;
     if (tm.text.empty() || tm.color.a <= 0.001f) continue;
     const Mat4& w = t.world;
     eng::Vec3 c{w.at(0, 3), w.at(1, 3), w.at(2, 3)};
-    int px = std::clamp(static_cast<int>(std::lround(tm.fontSize)), 12, 64);
+    float depth = eng::dot(c - camPos_, camForward_);
+    float fade = std::clamp((kLabelFadeEnd - depth) / (kLabelFadeEnd - kLabelFadeStart), 0.0f, 1.0f);
+    if (depth <= 0.05f || fade <= 0.001f) continue;
+    // A line as tall as its world size makes it, kept between a legible and a
+    // modest size on screen: a near label does not hide the corridor and a
+    // far one can still be read.
+    float worldLine = std::max(0.0f, tm.characterSize * tm.fontSize * 0.1f) * columnLength(w, 1);
+    float screenLine = worldLine * focalPx_ / depth;
+    const float scale = height_ / 720.0f;
+    const float minLine = std::max(kLabelMinPx * scale, static_cast<float>(Fonts::lineHeight(kLegiblePx)));
+    float shownLine = std::clamp(screenLine, minLine, std::max(minLine, kLabelMaxPx * scale));
+    int px = std::clamp(static_cast<int>(std::lround((shownLine - 1) * 0.8f)), 8, 64);
     // Names and chat lines come from other players: a text past any sensible
     // length is drawn cut, so one message cannot stall every client's frame.
     std::string_view shown = tm.text;
     if (shown.size() > kMaxTextMeshBytes) shown = ui::firstChars(shown, kMaxTextMeshBytes / 4);
     const TextLayout& lay = layouts_->get(shown, px, 0);
     if (lay.pieces.empty()) continue;
-    float worldLine = std::max(0.0f, tm.characterSize * tm.fontSize * 0.1f) * columnLength(w, 1);
-    float k = worldLine / Fonts::lineHeight(px);  // world units per text pixel
+    float k = shownLine * depth / focalPx_ / Fonts::lineHeight(px);  // world units per text pixel
     if (!visible(c, k * std::max(lay.width, lay.height))) continue;
+    // Its box on screen, to find labels that a nearer one covers.
+    float sx = 0, sy = 0;
+    {
+      const float* m = viewProj_.m;
+      float cw = m[3] * c.x + m[7] * c.y + m[11] * c.z + m[15];
+      if (cw <= 0) continue;
+      sx = (m[0] * c.x + m[4] * c.y + m[8] * c.z + m[12]) / cw * width_ * 0.5f;
+      sy = (m[1] * c.x + m[5] * c.y + m[9] * c.z + m[13]) / cw * height_ * 0.5f;
+    }
+    float pxPerText = shownLine / Fonts::lineHeight(px);
+    labels_.push_back({&t, &lay, c, depth, k, fade * tm.color.a, sx, sy, lay.width * pxPerText * 0.5f,
+                       lay.height * pxPerText * 0.5f});
+  }
+  // Where labels overlap, the farther ones step back (fainter), so that the
+  // nearest reads whole over them.
+  for (Label3D& a : labels_)
+    for (const Label3D& b : labels_)
+      if (&a != &b && b.depth < a.depth - 0.01f && std::fabs(a.sx - b.sx) < a.halfW + b.halfW &&
+          std::fabs(a.sy - b.sy) < a.halfH + b.halfH) {
+        a.alpha *= kCoveredLabelAlpha;
+        break;
+      }
+  for (const Label3D& l : labels_) {
+    const eng::TextMesh& tm = *l.item->text;
+    const TextLayout& lay = *l.layout;
+    const int px = lay.px, o = outlinePixels(px);
     int lineH = Fonts::lineHeight(px), base = Fonts::baseline(px);
-    for (const TextPiece& p : lay.pieces) {
-      const AtlasRect* rp = atlas_.text(p.face, p.text, px);
-      if (!rp) continue;
-      AtlasRect r = *rp;
-      int lineW = p.line < static_cast<int>(lay.lineWidths.size()) ? lay.lineWidths[p.line] : lay.width;
-      float left = -lineW * 0.5f + p.x;
-      float top = -lay.height * 0.5f + p.line * lineH + (base - r.ascent);
-      eng::Vec3 o = c + camRight_ * (left * k) - camUp_ * (top * k);
-      eng::Vec3 dx = camRight_ * (r.width * k), dy = camUp_ * (r.height * k);
-      eng::Vec3 q[4] = {o, o + dx, o + dx - dy, o - dy};
-      eng::Color col =
-          p.baseColor ? tm.color : eng::Color{p.color.r, p.color.g, p.color.b, p.color.a * tm.color.a};
-      startQuad(c);
-      billboards_.quad(q, r, col);
-      finishQuad();
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const TextPiece& p : lay.pieces) {
+        const AtlasRect* rp = atlas_.text(p.face, p.text, px, pass == 0 ? o : 0);
+        if (!rp) continue;
+        AtlasRect r = *rp;
+        int lineW = p.line < static_cast<int>(lay.lineWidths.size()) ? lay.lineWidths[p.line] : lay.width;
+        float left = -lineW * 0.5f + p.x - (pass == 0 ? o : 0);
+        float top = -lay.height * 0.5f + p.line * lineH + (base - r.ascent);
+        eng::Vec3 at = l.centre + camRight_ * (left * l.k) - camUp_ * (top * l.k);
+        eng::Vec3 dx = camRight_ * (r.width * l.k), dy = camUp_ * (r.height * l.k);
+        eng::Vec3 q[4] = {at, at + dx, at + dx - dy, at - dy};
+        eng::Color col = pass == 0     ? eng::Color{kLabelOutline.r, kLabelOutline.g, kLabelOutline.b,
+                                                kLabelOutline.a * l.alpha}
+                         : p.baseColor ? eng::Color{tm.color.r, tm.color.g, tm.color.b, l.alpha}
+                                       : eng::Color{p.color.r, p.color.g, p.color.b, p.color.a * l.alpha};
+        startQuad(l.centre);
+        billboards_.quad(q, r, col);
+        finishQuad();
+      }
     }
   }
   // Particles: each system's particles follow from its start time alone.

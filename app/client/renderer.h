@@ -75,6 +75,15 @@ class Renderer {
     float depth;
     uint32_t first;  // first vertex in billboardScratch_
   };
+  // A 3D text of this frame as it will be drawn.
+  struct Label3D {
+    const TextItem* item;
+    const TextLayout* layout;
+    eng::Vec3 centre;
+    float depth, k;  // k: world units per text pixel
+    float alpha;
+    float sx, sy, halfW, halfH;  // its box on screen, pixels from the centre
+  };
 
   void buildStatic(const BatchHolder& holder, StaticBatch& out);
   void freeStatic(StaticBatch& b);
@@ -112,6 +121,13 @@ class Renderer {
   static constexpr int kMeshGroups = kShapeCount * kDetailLevels;
   static constexpr size_t kMaxTextMeshBytes = 1024;  // longer 3D texts are drawn cut
   static constexpr float kCoarseBelowPixels = 40;    // screen radius under which the coarse mesh serves
+  // 3D texts: the height of a line on screen (pixels at a 720-pixel-high
+  // window, never under a line of legible text) is kept within these; they fade out between these distances
+  // from the camera; one that a nearer one covers is drawn at this opacity; their outline.
+  static constexpr float kLabelMinPx = 15, kLabelMaxPx = 20;
+  static constexpr float kLabelFadeStart = 13, kLabelFadeEnd = 20;
+  static constexpr float kCoveredLabelAlpha = 0.35f;
+  static constexpr eng::Color kLabelOutline{0.03f, 0.04f, 0.07f, 0.85f};
   float shapeRadius_[kMeshGroups] = {};
   float focalPx_ = 600;
 
@@ -133,6 +149,7 @@ class Renderer {
   float fogStart_ = 40, fogEnd_ = 90;
   Batch2D billboards_;
   std::vector<BillboardRef> billboardOrder_;
+  std::vector<Label3D> labels_;
   std::vector<Vertex2D> billboardSorted_;
   RenderStats stats_;
 };

@@ -18,6 +18,10 @@ constexpr float kTau = 6.28318530718f;
 bool has(const std::string& s, std::string_view w) {
   return s.find(w) != std::string::npos;
 }
+// The roster's rating pictures: "s0s" .. "s8s" (lower case).
+bool isRatingName(const std::string& s) {
+  return s.size() == 3 && s[0] == 's' && s[2] == 's' && s[1] >= '0' && s[1] <= '8';
+}
 constexpr float S = kSpriteSize;
 
 struct Col {
@@ -285,6 +289,19 @@ Image medal(Col c) {
   cv.paint(polygon(starPoints(64, 80, 20, 9, 5)), Col{1, 1, 1, 0.85f});
   return cv.image();
 }
+// The roster's rating picture ("s0s" .. "s8s"): a shield in the rating's
+// colour (the colours of the rating badges), dark in the middle for its number.
+Image ratingShield(Col c) {
+  Canvas cv;
+  auto shield = polygon({{{64, 122}, {112, 92}, {112, 18}, {64, 6}, {16, 18}, {16, 92}}});
+  shadow(cv, shield, 3);
+  cv.paint(shield, vgrad(mixc(c, hexc(0xffffff), 0.45f), mixc(c, hexc(0x000000), 0.15f)));
+  cv.paint(polygon({{{64, 112}, {102, 88}, {102, 25}, {64, 15}, {26, 25}, {26, 88}}}),
+           Col{0.08f, 0.1f, 0.16f, 0.55f});
+  // The number is set on it in the text face (see spriteTitle).
+  return cv.image();
+}
+
 Image person(Col c) {
   Canvas cv;
   cv.paint(box(64, 64, 54, 60, 14), vgrad(mixc(c, hexc(0xffffff), 0.4f), c));
@@ -554,15 +571,17 @@ Image spritePicture(std::string_view rawName) {
   if (has(name, "spike")) return spike();
   if (has(name, "trap")) return trap();
   if (has(name, "snake")) return snake();
+  // Rating badges 0..8: from bronze through silver and gold to jewel colours.
+  static const uint32_t grades[] = {0xa0a0a8, 0xb87333, 0xc0c8d0, 0xe0b030, 0x40c0a0,
+                                    0x4080e0, 0xa050e0, 0xe04060, 0xff9020};
   if (has(name, "badge")) {
-    // Rating badges 0..8: from bronze through silver and gold to jewel colours.
-    static const uint32_t grades[] = {0xa0a0a8, 0xb87333, 0xc0c8d0, 0xe0b030, 0x40c0a0,
-                                      0x4080e0, 0xa050e0, 0xe04060, 0xff9020};
     int g = 0;
     for (char ch : name)
       if (ch >= '0' && ch <= '9') g = ch - '0';
     return medal(hexc(grades[g]));
   }
+  // The roster's rating pictures "s0s" .. "s8s".
+  if (isRatingName(name)) return ratingShield(hexc(grades[name[1] - '0']));
   if (has(name, "grade") || has(name, "rank") || has(name, "medal")) return medal(hexc(0xe0b030));
   if (has(name, "char") || has(name, "card") || has(name, "player") || has(name, "profile"))
     return person(hsvc((nameHash(name) % 360) / 360.0f, 0.45f, 0.8f));
@@ -573,12 +592,13 @@ Image spritePicture(std::string_view rawName) {
   return badge(name);
 }
 
-std::string logoTitle(std::string_view rawName) {
+SpriteTitle spriteTitle(std::string_view rawName) {
   std::string name(rawName);
   for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (isRatingName(name)) return {std::string(1, name[1]), 0.62f, 0.78f};
   if (!has(name, "logo")) return {};
   bool korean = has(name, "korean") || has(name, "kr");
-  return korean ? "메이즈 레이스" : "MAZE RACE";
+  return {korean ? "메이즈 레이스" : "MAZE RACE", 1.0f / 9, 0.89f};
 }
 
 bool spriteIsPanel(std::string_view rawName) {

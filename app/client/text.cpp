@@ -2,9 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 
 #include "platform/engine/world.h"
@@ -47,15 +51,8 @@ std::string firstReadable(const std::string& wanted, const char* const (&candida
   return {};
 }
 
-// A code point that a break may follow when no space is near.
-bool breaksAnywhere(char32_t cp) {
-  return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0x0E00 && cp <= 0x0E7F) ||
-         (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF);
-}
-
-// Thai marks that sit on the character before them: never break before one.
-bool isThaiMark(char32_t cp) {
-  return cp == 0x0E31 || (cp >= 0x0E34 && cp <= 0x0E3A) || (cp >= 0x0E47 && cp <= 0x0E4E);
+bool isHangul(char32_t cp) {
+  return (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F);
 }
 
 }  // namespace
@@ -259,49 +256,132 @@ std::vector<std::vector<Span>> linesOf(std::string_view markup) {
   return lines;
 }
 
-// Where a span may be cut so that its head fits: the byte count, preferring the
-// last space within `fits` bytes; 0 when nothing of it fits.
-size_t breakPoint(std::string_view s, size_t fits, bool lineEmpty) {
-  if (fits >= s.size()) return s.size();
-  size_t space = s.substr(0, fits + 1).rfind(' ');
-  if (space != std::string_view::npos && space > 0) return space + 1;
-  // No space: break between characters of scripts that allow it.
-  size_t i = 0, lastGood = 0, lastWhole = 0;
-  while (i < s.size()) {
-    char32_t cp = nextCodePoint(s, i);
-    if (i > fits) break;
-    lastWhole = i;
-    size_t j = i;
-    char32_t next = j < s.size() ? nextCodePoint(s, j) : 0;
-    bool leadingVowel = cp >= 0x0E40 && cp <= 0x0E44;  // Thai vowels written before their consonant
-    if ((breaksAnywhere(cp) || breaksAnywhere(next)) && !isThaiMark(next) && !leadingVowel) lastGood = i;
+// The places where a line may break (byte offsets after which a new line may
+// start, the text's end included): the Unicode line-breaking rules as ICU has
+// them (dictionary words for Thai, no break before small kana and the
+// prolonged sound mark), with Korean kept whole between spaces, as Korean is
+// set. Empty without ICU; the caller then cuts where it must.
+std::vector<size_t> lineBreaks(std::string_view text) {
+  std::vector<size_t> out;
+  if (text.empty()) return out;
+  thread_local std::unique_ptr<icu::BreakIterator> iterator;
+  UErrorCode status = U_ZERO_ERROR;
+  if (!iterator) {
+    iterator.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) {
+      iterator.reset();
+      return out;
+    }
   }
-  if (lastGood > 0) return lastGood;
-  if (!lineEmpty) return 0;
-  // A word longer than the whole line: cut it where it overflows.
-  if (lastWhole > 0) return lastWhole;
-  size_t one = 0;
-  nextCodePoint(s, one);
-  return one;
+  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (U_FAILURE(status)) return out;
+  iterator->setText(ut, status);
+  if (U_SUCCESS(status)) {
+    for (int32_t p = iterator->next(); p != icu::BreakIterator::DONE; p = iterator->next()) {
+      auto at = static_cast<size_t>(p);
+      if (at < text.size()) {
+        // Between two Hangul syllables: inside a Korean word.
+        size_t before = at;
+        while (before > 0 && (static_cast<unsigned char>(text[before - 1]) & 0xC0) == 0x80) --before;
+        if (before > 0) --before;
+        size_t i = before, j = at;
+        char32_t prev = nextCodePoint(text, i), next = nextCodePoint(text, j);
+        if (isHangul(prev) && isHangul(next)) continue;
+      }
+      out.push_back(at);
+    }
+  }
+  utext_close(ut);  // the iterator's own shallow copy is dropped with the next text
+  return out;
 }
 
-// Adds a piece; one wider than a page of the text atlas goes in parts (a long
-// line at a large size), cut where a line could break.
-void addPiece(Fonts& fonts, TextLayout& out, const Span& span, std::string_view text, int x, int line,
-              int w) {
-  while (w > kMaxPiecePixels && !text.empty()) {
-    size_t fits = fonts.fit(span.face, text, out.px, kMaxPiecePixels);
-    size_t cut = breakPoint(text, fits, true);
-    if (cut == 0 || cut >= text.size()) break;
-    std::string head(text.substr(0, cut));
-    int hw = fonts.measure(span.face, head, out.px);
-    out.pieces.push_back({span.face, head, span.baseColor, span.color, x, line, hw});
-    x += hw;
-    text.remove_prefix(cut);
-    w = fonts.measure(span.face, text, out.px);
+// One line's text with the spans it is made of (byte ranges into the text).
+struct LineText {
+  std::string text;
+  struct Part {
+    size_t begin, end;
+    const Span* span;
+  };
+  std::vector<Part> parts;
+};
+
+LineText joinSpans(const std::vector<Span>& spans) {
+  LineText l;
+  for (const Span& s : spans) {
+    size_t b = l.text.size();
+    l.text += s.text;
+    if (!s.text.empty()) l.parts.push_back({b, l.text.size(), &s});
   }
-  if (!text.empty())
-    out.pieces.push_back({span.face, std::string(text), span.baseColor, span.color, x, line, w});
+  return l;
+}
+
+// Width of bytes [b, e) of a line, measured in the faces of its spans.
+int measureRange(Fonts& fonts, const LineText& l, size_t b, size_t e, int px) {
+  int w = 0;
+  for (const auto& part : l.parts) {
+    size_t lo = std::max(b, part.begin), hi = std::min(e, part.end);
+    if (lo < hi) w += fonts.measure(part.span->face, std::string_view(l.text).substr(lo, hi - lo), px);
+  }
+  return w;
+}
+
+// The end of [b, e) without its trailing spaces.
+size_t trimEnd(const std::string& s, size_t b, size_t e) {
+  while (e > b && s[e - 1] == ' ') --e;
+  return e;
+}
+
+// Adds the pieces of bytes [b, e) of a line as one laid-out line; a piece wider
+// than a page of the text atlas (a long line at a large size) goes in parts.
+void addLine(Fonts& fonts, TextLayout& out, const LineText& l, const std::vector<size_t>& breaks, size_t b,
+             size_t e, int line) {
+  int x = 0;
+  for (const auto& part : l.parts) {
+    size_t lo = std::max(b, part.begin), hi = std::min(e, part.end);
+    while (lo < hi) {
+      std::string_view text = std::string_view(l.text).substr(lo, hi - lo);
+      int w = fonts.measure(part.span->face, text, out.px);
+      size_t take = hi - lo;
+      if (w > kMaxPiecePixels) {
+        // The last break (or, without one, the last character) that fits a page.
+        size_t fits = std::max<size_t>(1, fonts.fit(part.span->face, text, out.px, kMaxPiecePixels));
+        take = fits;
+        for (size_t k : breaks)
+          if (k > lo && k < lo + fits) take = k - lo;
+        text = text.substr(0, take);
+        w = fonts.measure(part.span->face, text, out.px);
+      }
+      out.pieces.push_back(
+          {part.span->face, std::string(text), part.span->baseColor, part.span->color, x, line, w});
+      x += w;
+      lo += take;
+    }
+  }
+  out.lineWidths.push_back(x);
+  out.width = std::max(out.width, x);
+}
+
+// Where a line that starts at b and is too wide must end when no break fits:
+// after the last whole character that fits (at least one).
+size_t cutInsideWord(Fonts& fonts, const LineText& l, size_t b, size_t limit, int px, int wrapWidth) {
+  size_t i = b, best = 0;
+  while (i < limit) {
+    nextCodePoint(l.text, i);
+    // Thai marks and combining marks stay with the character before them.
+    size_t j = i;
+    while (j < limit) {
+      size_t k = j;
+      char32_t cp = nextCodePoint(l.text, k);
+      bool mark = (cp >= 0x0300 && cp <= 0x036F) || cp == 0x0E31 || (cp >= 0x0E34 && cp <= 0x0E3A) ||
+                  (cp >= 0x0E47 && cp <= 0x0E4E);
+      if (!mark) break;
+      j = k;
+    }
+    i = j;
+    if (best > 0 && measureRange(fonts, l, b, i, px) > wrapWidth) break;
+    best = i;
+  }
+  return best > b ? best : limit;
 }
 
 }  // namespace
@@ -311,52 +391,89 @@ TextLayout layoutText(Fonts& fonts, std::string_view markup, int px, int wrapWid
   out.px = px;
   int line = 0;
   for (auto& spans : linesOf(markup)) {
-    int x = 0;
-    for (size_t k = 0; k < spans.size(); ++k) {
-      Span span = spans[k];
-      std::string_view rest = span.text;
-      while (!rest.empty()) {
-        int w = fonts.measure(span.face, rest, px);
-        if (wrapWidth <= 0 || x + w <= wrapWidth) {
-          addPiece(fonts, out, span, rest, x, line, w);
-          x += w;
-          break;
-        }
-        size_t fits = fonts.fit(span.face, rest, px, std::max(0, wrapWidth - x));
-        size_t cut = breakPoint(rest, fits, x == 0);
-        if (cut > 0) {
-          std::string head(rest.substr(0, cut));
-          // Trailing spaces do not count towards the line's width.
-          std::string shown = head;
-          while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-          int hw = fonts.measure(span.face, shown, px);
-          if (!shown.empty()) addPiece(fonts, out, span, shown, x, line, hw);
-          x += hw;
-          rest.remove_prefix(cut);
-        }
-        out.lineWidths.push_back(x);
-        out.width = std::max(out.width, x);
-        ++line;
-        x = 0;
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-      }
+    LineText l = joinSpans(spans);
+    const size_t n = l.text.size();
+    if (wrapWidth <= 0 || measureRange(fonts, l, 0, n, px) <= wrapWidth) {
+      addLine(fonts, out, l, {}, 0, n, line++);
+      continue;
     }
-    out.lineWidths.push_back(x);
-    out.width = std::max(out.width, x);
-    ++line;
+    std::vector<size_t> breaks = lineBreaks(l.text);
+    if (breaks.empty() || breaks.back() != n) breaks.push_back(n);
+    size_t b = 0;
+    while (b < n) {
+      // The furthest break whose line (without its trailing spaces) fits.
+      size_t end = 0;
+      size_t lo = 0, hi = breaks.size();
+      while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        size_t e = breaks[mid];
+        if (e <= b) {
+          lo = mid + 1;
+          continue;
+        }
+        if (measureRange(fonts, l, b, trimEnd(l.text, b, e), px) <= wrapWidth) {
+          end = e;
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      if (end == 0) {
+        // A word longer than the whole line: cut it where it overflows.
+        auto next = std::upper_bound(breaks.begin(), breaks.end(), b);
+        end = cutInsideWord(fonts, l, b, next == breaks.end() ? n : *next, px, wrapWidth);
+      }
+      addLine(fonts, out, l, breaks, b, trimEnd(l.text, b, end), line++);
+      b = end;
+      while (b < n && l.text[b] == ' ') ++b;
+    }
   }
   out.height = line * Fonts::lineHeight(px);
   return out;
 }
 
-const TextLayout& LayoutCache::get(std::string_view markup, int px, int wrapWidth) {
+namespace {
+
+// A cache key: the numbers, each followed by '/', then the text.
+std::string cacheKey(std::initializer_list<int> numbers, std::string_view text) {
   std::string key;
-  key.reserve(markup.size() + 16);
-  key.append(std::to_string(px))
-      .append(1, '/')
-      .append(std::to_string(wrapWidth))
-      .append(1, '/')
-      .append(markup);
+  key.reserve(text.size() + 8 * numbers.size());
+  for (int n : numbers) key.append(std::to_string(n)).append(1, '/');
+  return key.append(text);
+}
+
+}  // namespace
+
+const TextLayout& LayoutCache::fit(std::string_view markup, int px, int minPx, int boxWidth, int boxHeight,
+                                   bool wrap) {
+  minPx = std::min(minPx, px);
+  std::string key = cacheKey({px, minPx, boxWidth, boxHeight, wrap ? 1 : 0}, markup);
+  auto it = fits_.find(key);
+  if (it != fits_.end()) return get(markup, it->second.first, it->second.second);
+  auto fitsBox = [&](const TextLayout& lay) { return lay.width <= boxWidth && lay.height <= boxHeight; };
+  // First smaller, on one line per line of the text, down to a share of the
+  // size; then wrapped at the places a line may break, down to the smallest
+  // legible size.
+  std::pair<int, int> chosen{minPx, wrap ? boxWidth : 0};
+  bool found = false;
+  const int floorPx = wrap ? std::max(minPx, static_cast<int>(std::ceil(px * kShrinkBeforeWrap))) : minPx;
+  for (int p = px; p >= floorPx && !found; --p)
+    if (fitsBox(get(markup, p, 0))) {
+      chosen = {p, 0};
+      found = true;
+    }
+  for (int p = px; wrap && p >= minPx && !found; --p)
+    if (fitsBox(get(markup, p, boxWidth))) {
+      chosen = {p, boxWidth};
+      found = true;
+    }
+  if (fits_.size() >= capacity_) fits_.clear();
+  fits_.emplace(std::move(key), chosen);
+  return get(markup, chosen.first, chosen.second);
+}
+
+const TextLayout& LayoutCache::get(std::string_view markup, int px, int wrapWidth) {
+  std::string key = cacheKey({px, wrapWidth}, markup);
   auto it = map_.find(key);
   if (it != map_.end()) {
     order_.splice(order_.begin(), order_, it->second.pos);

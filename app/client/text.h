@@ -104,9 +104,23 @@ struct TextLayout {
 // Pieces are at most this wide (the text atlas's pages are 1024 pixels).
 constexpr int kMaxPiecePixels = 1000;
 
+// The smallest text that reads well on screen, in pixels: labels are shrunk
+// to fit their boxes down to this size and no further.
+constexpr int kLegiblePx = 11;
+// A label whose box lets its text wrap first shrinks to this share of its size
+// on the text's own lines; only then are its lines wrapped.
+constexpr float kShrinkBeforeWrap = 0.8f;
+// The width of the outline around outlined text of a pixel size.
+inline int outlinePixels(int px) {
+  return px < 18 ? 1 : px < 40 ? 2 : 3;
+}
+
 // Lays out a text with "[rrggbb]" colour markup and line breaks at a pixel
-// size; wraps at wrapWidth pixels when it is above 0 (at spaces where there are
-// any, else between characters).
+// size; wraps at wrapWidth pixels when it is above 0, only where the Unicode
+// line-breaking rules allow a break (no break inside a word; Thai words by
+// dictionary; Japanese between characters but never before small kana or the
+// prolonged sound mark; Korean at spaces). A word longer than a whole line is
+// cut where it overflows.
 TextLayout layoutText(Fonts& fonts, std::string_view markup, int px, int wrapWidth);
 
 // Layouts by text, size and wrap width, kept between frames (texts rarely
@@ -115,10 +129,17 @@ class LayoutCache {
  public:
   explicit LayoutCache(Fonts& fonts, size_t capacity = 4096) : fonts_(fonts), capacity_(capacity) {}
   const TextLayout& get(std::string_view markup, int px, int wrapWidth);
+  // The layout of a text that fits a box of pixels: at px when it fits, else
+  // smaller on its own lines (down to kShrinkBeforeWrap of px when it may
+  // wrap, down to minPx when not), else wrapped at the box's width at the
+  // largest size from px down to minPx that fits; when nothing fits, minPx
+  // (wrapped when it may wrap). The choice is kept per text and box.
+  const TextLayout& fit(std::string_view markup, int px, int minPx, int boxWidth, int boxHeight, bool wrap);
   size_t size() const { return map_.size(); }
   void clear() {
     map_.clear();
     order_.clear();
+    fits_.clear();
   }
 
  private:
@@ -129,7 +150,8 @@ class LayoutCache {
   Fonts& fonts_;
   size_t capacity_;
   std::unordered_map<std::string, Entry> map_;
-  std::list<std::string> order_;  // most recently used first
+  std::list<std::string> order_;                               // most recently used first
+  std::unordered_map<std::string, std::pair<int, int>> fits_;  // text and box -> px, wrap width
 };
 
 }  // namespace client

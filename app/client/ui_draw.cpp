@@ -18,6 +18,16 @@ eng::Color shade(eng::Color c, float f) {
           c.a};
 }
 
+// UI pixels between a label's text and the sides of the picture it sits on.
+constexpr float kLabelMargin = 6;
+
+// The pixel size of a text of a UI font size: the UI's scale, but never below
+// the smallest legible size.
+int labelPixels(float fontSize, float scale) {
+  long px = std::lround(fontSize * scale);
+  return static_cast<int>(std::clamp<long>(px, kLegiblePx, 256));
+}
+
 struct ScreenRect {
   float x, y, w, h;
 };
@@ -29,27 +39,65 @@ ScreenRect toScreen(const ui::Root& root, const ui::Rect& r, eng::Vec2 screen) {
 
 }  // namespace
 
+LabelText labelText(LayoutCache& layouts, const ui::Label& label, const ui::DrawItem& item,
+                    const ui::Root& root, eng::Vec2 screen) {
+  ScreenRect r = toScreen(root, item.rect, screen);
+  float scale = ui::uiPixelScale(root, screen);
+  float textScale = label.size.y > 0 ? (item.rect.size().y / label.size.y) * scale : scale;
+  // On a button's or a panel's own picture the text keeps off its edges.
+  float margin = label.gameObject().getComponent<ui::Sprite>() ? kLabelMargin * scale : 0;
+  float width = std::max(1.0f, r.w - 2 * margin);
+  std::string_view shown = label.text();
+  thread_local std::string one;
+  if (label.singleLine && shown.find('\n') != std::string::npos) {
+    one = label.text();
+    std::replace(one.begin(), one.end(), '\n', ' ');
+    shown = one;
+  }
+  if (shown.size() > kMaxUiTextBytes) shown = ui::firstChars(shown, kMaxUiTextBytes / 4);
+  const TextLayout& lay =
+      layouts.fit(shown, labelPixels(label.fontSize, textScale), kLegiblePx,
+                  static_cast<int>(std::floor(width)), static_cast<int>(std::ceil(r.h)), !label.singleLine);
+  return {&lay, width};
+}
+
 int UiPainter::text(Batch2D& out, std::string_view markup, float cx, float cy, float w, int px,
-                    eng::Color color, int align, bool wrap) {
+                    eng::Color color, int align, bool wrap, eng::Color outline) {
   if (markup.empty() || px < 4) return 0;
   px = std::min(px, 256);
   // Texts from other players (chat lines, names) are drawn cut past any sensible length.
   if (markup.size() > kMaxUiTextBytes) markup = ui::firstChars(markup, kMaxUiTextBytes / 4);
   int wrapWidth = wrap && w >= 8 ? static_cast<int>(w) : 0;
   const TextLayout& lay = layouts_.get(markup, px, wrapWidth);
-  float top = std::round(cy - lay.height * 0.5f);
-  int lineH = Fonts::lineHeight(px), base = Fonts::baseline(px);
-  for (const TextPiece& p : lay.pieces) {
-    const AtlasRect* rp = atlas_.text(p.face, p.text, px);
-    if (!rp) continue;
-    AtlasRect r = *rp;
-    int lw = p.line < static_cast<int>(lay.lineWidths.size()) ? lay.lineWidths[p.line] : lay.width;
-    float left = align < 0 ? cx - w * 0.5f : align > 0 ? cx + w * 0.5f - lw : cx - lw * 0.5f;
-    float x = std::round(left + p.x), y = top + p.line * lineH + (base - r.ascent);
-    eng::Color col = p.baseColor ? color : eng::Color{p.color.r, p.color.g, p.color.b, p.color.a * color.a};
-    out.rect(x, y, static_cast<float>(r.width), static_cast<float>(r.height), r, col);
-  }
+  draw(out, lay, cx, cy, w, color, align, outline);
   return lay.height;
+}
+
+void UiPainter::draw(Batch2D& out, const TextLayout& lay, float cx, float cy, float w, eng::Color color,
+                     int align, eng::Color outline, int firstLine) {
+  const int px = lay.px;
+  int lineH = Fonts::lineHeight(px), base = Fonts::baseline(px);
+  float top = std::round(cy - (lay.height - firstLine * lineH) * 0.5f) - firstLine * lineH;
+  const int o = outline.a > 0.001f ? outlinePixels(px) : 0;
+  eng::Color oc{outline.r, outline.g, outline.b, outline.a * color.a};
+  // The outlines of every piece first, so that no outline covers a letter.
+  for (int pass = o > 0 ? 0 : 1; pass < 2; ++pass) {
+    for (const TextPiece& p : lay.pieces) {
+      if (p.line < firstLine) continue;
+      const AtlasRect* rp = atlas_.text(p.face, p.text, px, pass == 0 ? o : 0);
+      if (!rp) continue;
+      AtlasRect r = *rp;
+      int lw = p.line < static_cast<int>(lay.lineWidths.size()) ? lay.lineWidths[p.line] : lay.width;
+      float left = align < 0 ? cx - w * 0.5f : align > 0 ? cx + w * 0.5f - lw : cx - lw * 0.5f;
+      float x = std::round(left + p.x), y = top + p.line * lineH + (base - r.ascent);
+      if (pass == 0) {
+        out.rect(x - o, y, static_cast<float>(r.width), static_cast<float>(r.height), r, oc);
+        continue;
+      }
+      eng::Color col = p.baseColor ? color : eng::Color{p.color.r, p.color.g, p.color.b, p.color.a * color.a};
+      out.rect(x, y, static_cast<float>(r.width), static_cast<float>(r.height), r, col);
+    }
+  }
 }
 
 void UiPainter::paint(const std::vector<ui::Root*>& roots, const std::vector<UiMeshItem>& uiMeshes,
@@ -116,15 +164,10 @@ void UiPainter::paintItem(const ui::DrawItem& item, const ui::Root& root, eng::V
   const eng::GameObject& obj = w.gameObject();
 
   if (auto* label = dynamic_cast<const ui::Label*>(&w)) {
-    int px = static_cast<int>(std::lround(label->fontSize * textScale));
+    if (label->text().empty()) return;
     int align = label->align == ui::Label::Align::Left ? -1 : label->align == ui::Label::Align::Right ? 1 : 0;
-    if (label->singleLine && label->text().find('\n') != std::string::npos) {
-      std::string one = label->text();
-      std::replace(one.begin(), one.end(), '\n', ' ');
-      text(out, one, cx, cy, r.w, px, col, align, false);
-    } else {
-      text(out, label->text(), cx, cy, r.w, px, col, align, !label->singleLine);
-    }
+    LabelText t = labelText(layouts_, *label, item, root, screen);
+    draw(out, *t.layout, cx, cy, t.width, col, align, label->outline);
     return;
   }
   if (auto* sprite = dynamic_cast<const ui::Sprite*>(&w)) {
@@ -154,7 +197,7 @@ void UiPainter::paintItem(const ui::DrawItem& item, const ui::Root& root, eng::V
     return;
   }
   if (auto* list = dynamic_cast<const ui::TextList*>(&w)) {
-    int px = std::max(6, static_cast<int>(std::lround(list->fontSize * textScale)));
+    int px = labelPixels(list->fontSize, textScale);
     // Only the list's own box shows lines (within any clip it already has).
     int bx = static_cast<int>(r.x), by = static_cast<int>(r.y);
     if (item.clipped) {
@@ -165,11 +208,21 @@ void UiPainter::paintItem(const ui::DrawItem& item, const ui::Root& root, eng::V
     }
     float bottom = r.y + r.h;
     const auto& lines = list->lines();
-    for (auto it = lines.rbegin(); it != lines.rend() && bottom > r.y; ++it) {
-      const TextLayout& lay = layouts_.get(*it, px, static_cast<int>(r.w));
-      float h = static_cast<float>(std::max(lay.height, Fonts::lineHeight(px)));
-      text(out, *it, cx, bottom - h / 2, r.w, px, col, -1, true);
+    // Whole lines only: of an entry that does not fit above the newer ones,
+    // the last of its lines that fit.
+    const int lineH = Fonts::lineHeight(px);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+      std::string_view line = *it;
+      if (line.size() > kMaxUiTextBytes) line = ui::firstChars(line, kMaxUiTextBytes / 4);
+      const TextLayout& lay = layouts_.get(line, px, static_cast<int>(r.w));
+      int count = std::max(1, static_cast<int>(lay.lineWidths.size()));
+      int room = static_cast<int>((bottom - r.y + 0.5f) / lineH);
+      if (room <= 0) break;
+      int first = std::max(0, count - room);
+      float h = static_cast<float>((count - first) * lineH);
+      draw(out, lay, cx, bottom - h / 2, r.w, col, -1, list->outline, first);
       bottom -= h;
+      if (first > 0) break;
     }
     return;
   }

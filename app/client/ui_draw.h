@@ -15,6 +15,7 @@
 #include "platform/engine/engine.h"
 
 namespace ui {
+class Label;
 class Root;
 struct DrawItem;
 }  // namespace ui
@@ -23,9 +24,20 @@ namespace client {
 
 class Atlas2D;
 class LayoutCache;
+struct TextLayout;
 
 // Longer texts are drawn cut (they can only come from a misbehaving peer).
 constexpr size_t kMaxUiTextBytes = 16384;
+
+// How a label's text is drawn: the laid-out text fitted to its box (see
+// LayoutCache::fit) at the window's scale, and the width it is aligned in (the
+// box less a margin when the label sits on a picture of its own, a button's).
+struct LabelText {
+  const TextLayout* layout;
+  float width;  // screen pixels
+};
+LabelText labelText(LayoutCache& layouts, const ui::Label& label, const ui::DrawItem& item,
+                    const ui::Root& root, eng::Vec2 screenSize);
 
 class UiPainter {
  public:
@@ -35,9 +47,14 @@ class UiPainter {
   void paint(const std::vector<ui::Root*>& roots, const std::vector<UiMeshItem>& uiMeshes,
              eng::Vec2 screenSize, double time, Batch2D& out);
   // A text block centred at a screen point: align -1 left, 0 centre, 1 right
-  // within width w; wrapped to w when wrap is set. Returns the block's height.
+  // within width w; wrapped to w when wrap is set; outlined when the outline
+  // colour has any alpha. Returns the block's height.
   int text(Batch2D& out, std::string_view markup, float cx, float cy, float w, int px, eng::Color color,
-           int align, bool wrap);
+           int align, bool wrap, eng::Color outline = {0, 0, 0, 0});
+  // A laid-out text block, placed as text() places it; from its line
+  // firstLine on (the block then is that much shorter).
+  void draw(Batch2D& out, const TextLayout& lay, float cx, float cy, float w, eng::Color color, int align,
+            eng::Color outline, int firstLine = 0);
 
  private:
   void paintItem(const ui::DrawItem& item, const ui::Root& root, eng::Vec2 screen, double time, Batch2D& out);

@@ -180,6 +180,12 @@ float uiPixelScale(const Root& root, eng::Vec2 screenSize) {
   return (std::isfinite(s) && s > 0) ? s : 1.0f;
 }
 
+eng::Vec2 extraRoom(const Root& root, eng::Vec2 screenSize) {
+  float s = uiPixelScale(root, screenSize);
+  return {std::max(0.0f, screenSize.x / s - root.virtualSize.x),
+          std::max(0.0f, screenSize.y / s - root.virtualSize.y)};
+}
+
 eng::Vec2 screenToUi(const Root& root, eng::Vec2 screen, eng::Vec2 screenSize) {
   float s = uiPixelScale(root, screenSize);
   return {(screen.x - screenSize.x * 0.5f) / s, (screenSize.y * 0.5f - screen.y) / s};

@@ -19,13 +19,16 @@
 // follows; "{0}" placeholders are filled by the caller (ui::format).
 //
 // What each widget shows (the renderer's contract):
-//   Label     its text in coloured runs (runs()), font size, alignment, wrapped
-//             to size.x (a single-line label is not wrapped)
+//   Label     its text in coloured runs (runs()), font size, alignment, fitted
+//             to size: shrunk when it would not fit (down to a legible
+//             size), then wrapped to size.x where a line may break (a
+//             single-line label is not wrapped); with an outline when
+//             outline has any alpha (texts over the 3D view)
 //   Sprite    the picture named by sprite; with fill < 1 only that part of it
 //             (a radial dial when radialFill, else a bar from the left)
 //   Slider    a bar filled to value()
-//   TextList  the last lines that fit in size.y, newest at the bottom, each
-//             with colour markup
+//   TextList  the last whole lines that fit in size.y, newest at the bottom,
+//             each with colour markup, wrapped to size.x; outlined as a Label
 //   Input     a text field showing text (or, when the object carries a Label, the
 //             Label shows it); a caret while focused()
 //   Joystick  (platform/input) a base of radius and a knob at knobOffset()
@@ -126,6 +129,8 @@ class Label : public Widget {
   float fontSize = 24;
   bool singleLine = false;
   enum class Align { Left, Center, Right } align = Align::Center;
+  // The colour of a thin outline round the letters; none while its alpha is 0.
+  eng::Color outline{0, 0, 0, 0};
 
  private:
   std::string text_;
@@ -207,6 +212,7 @@ class TextList : public Widget {
  public:
   int maxLines = 50;  // 0: no limit
   float fontSize = 20;
+  eng::Color outline{0, 0, 0, 0};  // as Label::outline
   void add(std::string line);
   void clear() { lines_.clear(); }
   const std::vector<std::string>& lines() const { return lines_; }
@@ -341,12 +347,42 @@ class Root : public eng::Component {
   std::map<int, TouchState> touches_;
 };
 
+// Keeps an object by an edge of the window. The virtual screen is fitted into
+// the window keeping its shape, so a window of another shape leaves the root
+// room beyond its virtual size along one axis (a 4:3 window: above and below).
+// The object moves by half of that room times side (-1: to the left or down,
+// 1: to the right or up, 0: stays), and the widgets and the touch area on it
+// grow by stretch times the room (a column whose top keeps by the window's
+// top while its foot stays: side.y 0.5, stretch.y 0.5). Its position and sizes as the scene
+// set them are kept when it is first placed; the scene moves an anchored
+// object through setHome.
+class Anchor : public eng::Component {
+ public:
+  eng::Vec2 side{0, 0};
+  eng::Vec2 stretch{0, 0};
+  void onEnable() override { apply(); }
+  void onUpdate() override { apply(); }
+  // Places the object for the current screen size.
+  void apply();
+  // A new position for the object as the scene would set it (for the window shape of the virtual screen).
+  void setHome(eng::Vec3 local);
+
+ private:
+  bool homed_ = false;
+  eng::Vec3 home_{};
+  std::vector<std::pair<eng::Ref<Widget>, eng::Vec2>> sizes_;
+  eng::Vec2 areaSize_{};
+  eng::Vec2 placedFor_{-1, -1};
+};
+
 // Screen position (pixels, top-left origin, y down) to UI position of a root and
 // back. The virtual screen is fitted into the window, centred, keeping its shape.
 eng::Vec2 screenToUi(const Root& root, eng::Vec2 screen, eng::Vec2 screenSize);
 eng::Vec2 uiToScreen(const Root& root, eng::Vec2 ui, eng::Vec2 screenSize);
 // Screen pixels per UI pixel.
 float uiPixelScale(const Root& root, eng::Vec2 screenSize);
+// The room a window leaves the root beyond its virtual size, in UI pixels (see Anchor).
+eng::Vec2 extraRoom(const Root& root, eng::Vec2 screenSize);
 // The UI position of an object's centre and its accumulated scale (x, y), up to
 // but not including the object that carries the Root.
 eng::Vec2 uiPosition(const eng::GameObject& obj);

@@ -329,4 +329,44 @@ void SpringPanel::onUpdate() {
   if (arrived) setEnabled(false);
 }
 
+// ---- anchors ----
+
+void Anchor::setHome(eng::Vec3 local) {
+  if (!homed_) apply();
+  home_ = local;
+  placedFor_ = {-1, -1};
+  apply();
+}
+
+void Anchor::apply() {
+  const Root* root = nullptr;
+  for (eng::Transform* t = transform().parent(); t && !root; t = t->parent())
+    root = t->gameObject().getComponent<Root>();
+  if (!root) return;
+  const eng::Vec2 screen = world().input().screenSize;
+  if (homed_ && screen.x == placedFor_.x && screen.y == placedFor_.y) return;
+  if (!homed_) {
+    homed_ = true;
+    home_ = transform().localPosition();
+    for (Widget* w : gameObject().getComponents<Widget>()) sizes_.push_back({eng::Ref<Widget>(w), w->size});
+    if (auto* a = getComponent<TouchArea>()) areaSize_ = a->size;
+  }
+  placedFor_ = screen;
+  const eng::Vec2 room = extraRoom(*root, screen);
+  // The parents' scale turns UI pixels of the root into this object's local units.
+  eng::Vec2 scale{1, 1};
+  for (eng::Transform* t = transform().parent(); t && !t->gameObject().getComponent<Root>();
+       t = t->parent()) {
+    scale.x *= t->localScale().x;
+    scale.y *= t->localScale().y;
+  }
+  auto local = [](float v, float s) { return s != 0 ? v / s : v; };
+  transform().setLocalPosition({home_.x + local(room.x * 0.5f * side.x, scale.x),
+                                home_.y + local(room.y * 0.5f * side.y, scale.y), home_.z});
+  const eng::Vec2 grow{room.x * stretch.x, room.y * stretch.y};
+  for (auto& [w, size] : sizes_)
+    if (w) w->size = {size.x + grow.x, size.y + grow.y};
+  if (auto* a = getComponent<TouchArea>()) a->size = {areaSize_.x + grow.x, areaSize_.y + grow.y};
+}
+
 }  // namespace ui

@@ -1,6 +1,8 @@
 // The windowed client under a virtual display (Xvfb with Mesa's software GL).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "app/client/virtual_display.h"
 #include "picture_check.h"
 #include "platform/ads/ads.h"
+#include "platform/settings/settings.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -125,6 +128,53 @@ TEST_F(ClientSmoke, ModelOnAUiCardIsDrawnOverItAndInsideItsClip) {
   const uint8_t* inside = at(w / 2, static_cast<int>(h / 2 - 130 * s));
   EXPECT_LT(outside[1], 100) << "cut by the scroll panel";
   EXPECT_GT(inside[1], inside[0] + 20) << "inside the panel it shows";
+}
+
+// The game's own scenes in a language of each script the game writes besides
+// Latin (Hangul, Japanese, Thai), as the device's language picks it: the menu
+// is drawn with its texts, and each language draws them differently.
+TEST_F(ClientSmoke, MenuIsDrawnInKoreanJapaneseAndThai) {
+  ASSERT_TRUE(started_) << error_;
+  struct Case {
+    const char* locale;
+    const char* shot;
+  };
+  const Case cases[] = {{"ko_KR.UTF-8", "client_menu_korean.png"},
+                        {"ja_JP.UTF-8", "client_menu_japanese.png"},
+                        {"th_TH.UTF-8", "client_menu_thai.png"}};
+  // The shipped settings, as the program starts with them (no room server
+  // runs at their address here: the client falls back to single-player).
+  ASSERT_TRUE(settings::loadFiles({std::filesystem::path(MAZE_SOURCE_DIR) / "config" / "settings.json"}));
+  std::vector<std::vector<uint8_t>> pictures;
+  for (const Case& c : cases) {
+    // The client reads the device's language from the locale, as a person's desktop sets it.
+    for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(v);
+    setenv("LANG", c.locale, 1);
+    client::ClientOptions o;
+    o.hidden = true;
+    o.frames = 330;  // past the connection's fall-back to single-player
+    o.randomSeed = 5;
+    std::string data = std::string(MAZE_BINARY_DIR) + "/tests/client_menu_data";
+    std::filesystem::remove_all(data);
+    o.dataDir = data;
+    o.script = "at 3 click Close";  // the first-nickname popup
+    o.screenshot = std::string(MAZE_BINARY_DIR) + "/tests/" + c.shot;
+    client::ClientResult r = client::runClient(o);
+    std::cout << "screenshot: " << o.screenshot << "\n";
+    ASSERT_EQ(r.exitCode, 0) << c.locale << ": " << r.error;
+    EXPECT_EQ(r.glErrors, 0) << c.locale;
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(client::readPng(o.screenshot, w, h, px));
+    auto share = clienttest::shareOf(px, w, h, 0x1b2433);
+    EXPECT_GT(share.white, 0.004) << c.locale << ": the menu's texts";
+    EXPECT_GT(share.green, 0.02) << c.locale << ": the start buttons";
+    pictures.push_back(std::move(px));
+  }
+  unsetenv("LANG");
+  settings::reset();
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_NE(pictures[1], pictures[2]);
 }
 
 TEST_F(ClientSmoke, ShownAdCoversTheGameWithThePlaceholder) {

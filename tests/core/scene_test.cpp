@@ -12,8 +12,14 @@
 #include "platform/input/joystick.h"
 #include "platform/ui/ui.h"
 #include "scene/scene.h"
+#include "tests/support/ui_layout.h"
 
 namespace {
+
+using uilayout::expectApart;
+using uilayout::kGameView;
+using uilayout::kMenu;
+using uilayout::viewRects;
 
 class SceneTest : public coretest::CoreTest {
  protected:
@@ -94,63 +100,17 @@ TEST_F(SceneTest, MainSceneWaitsForTheLoginAndThenRunsTheGameCore) {
   EXPECT_GE(gm->getGold(), 24);
 }
 
-// The rectangles of the named objects of one view of the main scene, each with
-// everything drawn under it; the joystick counts with the base it is drawn on
-// (2.2 radii across), which is more than its touch area.
-std::map<std::string, ui::Rect> viewRects(eng::World& world, const std::set<std::string>& names) {
-  std::map<std::string, ui::Rect> out;
-  for (const ui::DrawItem& item : ui::drawList(*world.find("UI"))) {
-    // Content of a scroll panel shows only inside the panel.
-    ui::Rect r = item.clipped ? item.rect.intersect(item.clip) : item.rect;
-    if (r.empty()) continue;
-    if (auto* stick = dynamic_cast<input::Joystick*>(item.widget))
-      r = ui::Rect::centred(r.centre(), {2.2f * stick->radius, 2.2f * stick->radius});
-    for (eng::GameObject* o = &item.widget->gameObject(); o;
-         o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
-      if (!names.count(o->name())) continue;
-      auto [at, fresh] = out.emplace(o->name(), r);
-      if (!fresh)
-        at->second = {{std::min(at->second.min.x, r.min.x), std::min(at->second.min.y, r.min.y)},
-                      {std::max(at->second.max.x, r.max.x), std::max(at->second.max.y, r.max.y)}};
-      break;
-    }
-  }
-  return out;
-}
-
-void expectApart(const std::map<std::string, ui::Rect>& rects, const std::set<std::string>& names,
-                 const char* view) {
-  for (const auto& n : names) EXPECT_TRUE(rects.count(n)) << n << " is not drawn in the " << view;
-  for (auto a = rects.begin(); a != rects.end(); ++a) {
-    const ui::Rect screen = ui::Rect::centred({0, 0}, {1280, 720});
-    EXPECT_EQ(a->second.intersect(screen).size(), a->second.size()) << a->first << " leaves the screen";
-    for (auto b = std::next(a); b != rects.end(); ++b)
-      EXPECT_TRUE(a->second.intersect(b->second).empty())
-          << a->first << " overlaps " << b->first << " in the " << view;
-  }
-}
-
 TEST_F(SceneTest, NothingImportantOverlapsInTheGameViewOrTheMenuAt1280x720) {
   world.loadSceneNow(1);
   step();
   auto& vm = *ViewManager::VM.get();
-  // The chat list and its frame are one piece; the rank board's box is what
-  // sixteen lines take. The alerts count in the game view, where they must
-  // not hide the controls; over the menu they may cover a panel for their
-  // seconds.
-  const std::set<std::string> game = {"GoldLabel", "LevelBar",  "Hearts",     "PlayTime", "ChatGrid",
-                                      "Joystick",  "ChatInput", "GiveUp",     "Open",     "InfoLine",
-                                      "RankList",  "AlertText", "AlertText2", "InfoText"};
   vm.inGame();
   gameManager()->GoldM->gameObject().setActive(true);
-  expectApart(viewRects(world, game), game, "game view");
-
-  const std::set<std::string> menu = {
-      "GoldLabel",      "LevelBar",      "ChatGrid",      "InfoLine",     "RankList",     "Open",
-      "RosterButton",   "ProfileButton", "ChannelButton", "ServerButton", "QuitButton",   "StartButton",
-      "ContinueButton", "StageAdButton", "CharList",      "PickButton",   "DeleteButton", "CharText"};
+  step();  // the alerts take their places for the view
+  expectApart(viewRects(*world.find("UI"), kGameView), kGameView, "game view");
   vm.inMenu();
-  expectApart(viewRects(world, menu), menu, "menu");
+  step();
+  expectApart(viewRects(*world.find("UI"), kMenu), kMenu, "menu");
 }
 
 }  // namespace
