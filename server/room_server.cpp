@@ -21,6 +21,11 @@ constexpr double kTickInterval = 0.05;
 // and at most this often when its rooms change or a decision needs the others'.
 constexpr double kPublishInterval = 1.0;
 constexpr double kPublishMinInterval = 0.1;
+// A room name sent to another process is remembered this long, so that the
+// requests for it that follow go the same way before its owner has claimed it;
+// at most this many are remembered.
+constexpr double kPlacedNameLife = 5.0;
+constexpr size_t kMaxPlacedNames = 10000;
 
 double wallSeconds() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -77,9 +82,9 @@ struct RoomServer::Room {
   }
 
   bool full() const { return static_cast<int>(players.size()) >= options.maxPlayers; }
-  std::vector<PeerId> peersExcept(int actor) const {
-    std::vector<PeerId> out;
-    out.reserve(players.size());
+  // The peers of the room but one actor's, into a buffer kept from call to call.
+  const std::vector<PeerId>& peersExcept(int actor, std::vector<PeerId>& out) const {
+    out.clear();
     for (auto& [a, p] : players)
       if (a != actor) out.push_back(p);
     return out;
@@ -430,9 +435,20 @@ const DirectoryProcess* RoomServer::leastLoaded() {
 bool RoomServer::placeElsewhere(Client& c, netproto::RoomOp op, const std::string& name,
                                 const netproto::RoomOptionsMsg& options) {
   if (!directory_) return false;
+  // A name sent somewhere a moment ago goes there again: the room may not be
+  // made (and its name claimed) yet.
+  double now = transport_.now();
+  auto placed = placedNames_.find({c.region, name});
+  if (placed != placedNames_.end() && placed->second.second > now)
+    return redirect(c, op, placed->second.first, name, options);
   const DirectoryProcess* least = leastLoaded();
   if (!least || !redirect(c, op, least->address, name, options)) return false;
   ++placedSince_[least->address];
+  if (placedNames_.size() >= kMaxPlacedNames) {
+    std::erase_if(placedNames_, [&](const auto& e) { return e.second.second <= now; });
+    if (placedNames_.size() >= kMaxPlacedNames) placedNames_.clear();
+  }
+  placedNames_[{c.region, name}] = {least->address, now + kPlacedNameLife};
   return true;
 }
 
@@ -724,7 +740,7 @@ void RoomServer::sendBytes(Client& c, Delivery d, const std::vector<uint8_t>& by
 }
 
 void RoomServer::sendToRoom(Room& r, int exceptActor, Delivery d, const std::vector<uint8_t>& bytes) {
-  auto peers = r.peersExcept(exceptActor);
+  const auto& peers = r.peersExcept(exceptActor, recipients_);
   stats_.messagesOut += peers.size();
   stats_.bytesOut += peers.size() * bytes.size();
   transport_.sendMany(peers, d, bytes);

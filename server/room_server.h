@@ -173,7 +173,10 @@ class RoomServer {
   double lastPublish_ = -1e9;
   bool directoryDirty_ = false;  // rooms changed since the last publish
   int playersInRooms_ = 0;
+  std::vector<netproto::PeerId> recipients_;  // reused by every send to a room
   std::map<std::string, int> placedSince_;  // address -> players sent there since the last read
+  // (region, name) -> where a new room of that name was sent, and until when that holds.
+  std::map<std::pair<std::string, std::string>, std::pair<std::string, double>> placedNames_;
 };
 
 }  // namespace server

@@ -669,13 +669,14 @@ using Message =
                  Redirect, JoinRedirected>;
 
 // Writes one message as a packet; false (and out unchanged) when a field is out of range.
+// (The serialize routines take their message by reference for reading; a
+// Writer or a Measurer only reads it, so a const message is safe to pass.)
 template <class M>
 bool encode(const M& msg, std::vector<uint8_t>& out) {
-  M copy = msg;
   std::vector<uint8_t> buf;
   Writer w(buf);
   uint8_t t = static_cast<uint8_t>(M::type);
-  if (!w.u8(t) || !serialize(w, copy) || buf.size() > kMaxPacketBytes) return false;
+  if (!w.u8(t) || !serialize(w, const_cast<M&>(msg)) || buf.size() > kMaxPacketBytes) return false;
   out = std::move(buf);
   return true;
 }
@@ -684,10 +685,9 @@ bool encode(const Message& msg, std::vector<uint8_t>& out);
 // The packet size of a message, or nullopt when it cannot be written.
 template <class M>
 std::optional<size_t> measure(const M& msg) {
-  M copy = msg;
   Measurer m;
   uint8_t t = static_cast<uint8_t>(M::type);
-  if (!m.u8(t) || !serialize(m, copy)) return std::nullopt;
+  if (!m.u8(t) || !serialize(m, const_cast<M&>(msg))) return std::nullopt;
   return m.bytes();
 }
 
