@@ -154,8 +154,7 @@ int runRelay(int port) {
     if (it == rooms.end()) return;
     std::vector<uint8_t> bytes;
     encode(msg, bytes);
-    ENetPacket* pk =
-        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* pk = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     for (ENetPeer* p : it->second.peers)
       if (p != from) enet_peer_send(p, reliable ? 0 : 1, pk);
     if (pk->referenceCount == 0) enet_packet_destroy(pk);
@@ -294,10 +293,11 @@ struct Servers {
     if (!relay && o.processes > 1) {
       int port = freeTcpPort();
       redisAddress = "127.0.0.1:" + std::to_string(port);
-      redis.start({"/usr/bin/redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
-                   "--appendonly", "no"},
+      redis.start({"/usr/bin/redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save",
+                   "", "--appendonly", "no"},
                   -1, "");
-      for (int i = 0; i < 100 && !canConnect(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      for (int i = 0; i < 100 && !canConnect(port); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       if (!canConnect(port)) {
         std::fprintf(stderr, "redis-server did not start (is it installed?)\n");
         return false;
@@ -407,7 +407,8 @@ void send(ENetPeer* peer, const M& m, ThreadResult& r, bool measuring) {
   if (measuring) r.bytesOut += bytes.size();
 }
 
-void botThread(int first, int count, int port, const std::vector<int>& cores, Shared& shared, ThreadResult& out) {
+void botThread(int first, int count, int port, const std::vector<int>& cores, Shared& shared,
+               ThreadResult& out) {
   pinTo(cores);
   // Twice the bots: a redirected bot holds two connections for a moment.
   ENetHost* host = enet_host_create(nullptr, static_cast<size_t>(count) * 2, 2, 0, 0);
@@ -710,7 +711,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < o.processes; ++i) o.serverCores.push_back(cores - 1 - i);
   if (o.botCores.empty())
     for (int c = 0; c < cores; ++c)
-      if (std::find(o.serverCores.begin(), o.serverCores.end(), c) == o.serverCores.end()) o.botCores.push_back(c);
+      if (std::find(o.serverCores.begin(), o.serverCores.end(), c) == o.serverCores.end())
+        o.botCores.push_back(c);
   std::printf("servers pinned to cores");
   for (int c : o.serverCores) std::printf(" %d", c);
   std::printf("; bots to %zu other cores\n", o.botCores.size());
@@ -731,12 +733,14 @@ int main(int argc, char** argv) {
   };
   int relayHeld = o.baseline ? sweep(true) : 0;
   int held = sweep(false);
-  std::printf("\n== most players held within p99 %.0f ms and 0 reliable calls lost (counts tried:", kTargetP99Ms);
+  std::printf("\n== most players held within p99 %.0f ms and 0 reliable calls lost (counts tried:",
+              kTargetP99Ms);
   for (int c : o.counts) std::printf(" %d", c);
   std::printf(") ==\n");
   if (o.baseline) std::printf("bare ENet relay (one process):   %d\n", relayHeld);
   std::printf("room server (%d process%s):      %d", o.processes, o.processes > 1 ? "es" : "", held);
-  if (o.baseline && relayHeld > 0) std::printf("   (%.2f of the bare relay)", static_cast<double>(held) / relayHeld);
+  if (o.baseline && relayHeld > 0)
+    std::printf("   (%.2f of the bare relay)", static_cast<double>(held) / relayHeld);
   std::printf("\n");
   return 0;
 }

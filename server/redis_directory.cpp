@@ -165,7 +165,8 @@ class RedisDirectory : public RoomDirectory {
   std::string claim(const std::string& region, const std::string& name) override {
     if (!ready()) return "";  // no directory: the name is served here
     std::string k = roomKey(region, name);
-    Reply set = command("SET %b %b NX PX %lld", k.data(), k.size(), o_.self.data(), o_.self.size(), expiryMs_);
+    Reply set =
+        command("SET %b %b NX PX %lld", k.data(), k.size(), o_.self.data(), o_.self.size(), expiryMs_);
     if (!set) return "";
     if (set->type == REDIS_REPLY_STATUS) return "";  // OK: ours now
     std::string holder = owner(region, name);

@@ -413,7 +413,8 @@ void RoomServer::publishDirectory() {
   self.rooms.reserve(rooms_.size());
   for (auto& [key, r] : rooms_)
     self.rooms.push_back(DirectoryRoom{r->region, r->name, static_cast<int>(r->players.size()),
-                                       r->options.maxPlayers, r->options.open, r->options.visible, r->created});
+                                       r->options.maxPlayers, r->options.open, r->options.visible,
+                                       r->created});
   directory_->publish(self);
   placedSince_.clear();  // the others' entries now count them
 }
@@ -586,7 +587,8 @@ void RoomServer::joinRedirected(Client& c, const netproto::JoinRedirected& m) {
 }
 
 void RoomServer::join(Client& c, Room& r) {
-  if (r.nextActor > netproto::kMaxActor) return sendTo(c, failure(netproto::RoomOp::Join, netproto::kCauseGameFull));
+  if (r.nextActor > netproto::kMaxActor)
+    return sendTo(c, failure(netproto::RoomOp::Join, netproto::kCauseGameFull));
   c.actor = r.nextActor++;
   c.room = &r;
   ++playersInRooms_;

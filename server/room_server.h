@@ -125,7 +125,8 @@ class RoomServer {
   bool redirect(Client& c, netproto::RoomOp op, const std::string& address, const std::string& name,
                 const netproto::RoomOptionsMsg& options);
   // Claims a name for a room made here; false (the client told) when another process holds it.
-  bool claimHere(Client& c, netproto::RoomOp op, const std::string& name, const netproto::RoomOptionsMsg& options);
+  bool claimHere(Client& c, netproto::RoomOp op, const std::string& name,
+                 const netproto::RoomOptionsMsg& options);
   void publishDirectory();
   // The process a new room should go to: the least loaded (players in rooms,
   // with the players sent there since its entry was read); null for this one.
@@ -174,7 +175,7 @@ class RoomServer {
   bool directoryDirty_ = false;  // rooms changed since the last publish
   int playersInRooms_ = 0;
   std::vector<netproto::PeerId> recipients_;  // reused by every send to a room
-  std::map<std::string, int> placedSince_;  // address -> players sent there since the last read
+  std::map<std::string, int> placedSince_;    // address -> players sent there since the last read
   // (region, name) -> where a new room of that name was sent, and until when that holds.
   std::map<std::pair<std::string, std::string>, std::pair<std::string, double>> placedNames_;
 };

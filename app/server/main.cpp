@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--public-address") == 0 && i + 1 < argc) {
       cfg.publicAddress = argv[++i];
     } else {
-      std::cerr << "usage: mazerace-server [--settings <file>] [--port <n>] [--user-limit <n>] [--redis <host:port>]"
+      std::cerr << "usage: mazerace-server [--settings <file>] [--port <n>] [--user-limit <n>] [--redis "
+                   "<host:port>]"
                    " [--public-address <host:port>]\n";
       return 2;
     }
@@ -68,8 +69,9 @@ int main(int argc, char** argv) {
     std::string self = cfg.publicAddress;
     if (self.empty()) {
       if (cfg.bindAddress == "0.0.0.0" || cfg.bindAddress == "::") {
-        std::cerr << "mazerace-server: server.publicAddress (--public-address) is needed in a region of several"
-                     " processes when the server listens on every interface\n";
+        std::cerr
+            << "mazerace-server: server.publicAddress (--public-address) is needed in a region of several"
+               " processes when the server listens on every interface\n";
         return 2;
       }
       self = cfg.bindAddress + ":" + std::to_string(transport->port());

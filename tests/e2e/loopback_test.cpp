@@ -97,7 +97,8 @@ TEST(Loopback, ClientProgramsRaceOnTheRealServer) {
 // Three client programs race a whole maze, each entering through the server
 // address it is given; the players reach the goal in turn. What each printed
 // goes to *transcripts.
-void raceTheWholeMaze(const std::vector<std::string>& entries, std::vector<std::string>* transcripts = nullptr) {
+void raceTheWholeMaze(const std::vector<std::string>& entries,
+                      std::vector<std::string>* transcripts = nullptr) {
   Scratch dir;
   auto settingsFor = [&](size_t i) {
     const fs::path settings = dir.root / ("client" + std::to_string(i) + ".json");

@@ -33,7 +33,9 @@ class Listener : public eng::Component {
   void OnCreateRoomFailed() { seen.push_back("create failed"); }
   void OnJoinRoomFailed() { seen.push_back("join failed"); }
   void OnDisconnected() { seen.push_back("disconnected"); }
-  bool heard(const std::string& what) const { return std::find(seen.begin(), seen.end(), what) != seen.end(); }
+  bool heard(const std::string& what) const {
+    return std::find(seen.begin(), seen.end(), what) != seen.end();
+  }
   ENG_METHODS(Listener, ENG_METHOD(OnConnectedToMaster), ENG_METHOD(OnJoinedRoom),
               ENG_METHOD(OnConnectionFail), ENG_METHOD(OnPlayerLeftRoom), ENG_METHOD(OnJoinRandomFailed),
               ENG_METHOD(OnCreateRoomFailed), ENG_METHOD(OnJoinRoomFailed), ENG_METHOD(OnDisconnected))

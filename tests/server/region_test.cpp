@@ -87,9 +87,9 @@ struct Region {
 };
 
 #define REGION_OR_SKIP(region)                                                                       \
-  if (!harness::RedisProcess::available())                                                          \
+  if (!harness::RedisProcess::available())                                                           \
     GTEST_SKIP() << "redis-server is not installed (scripts/packages.txt lists it): no region test"; \
-  Region region;                                                                                    \
+  Region region;                                                                                     \
   ASSERT_TRUE(region.started()) << region.redis.transcript()
 
 // Connects and waits for the master server.
@@ -100,7 +100,8 @@ bool connected(Client& c, std::vector<Client*> all) {
 
 // Lets every process publish what changed and read the others.
 void settle(std::vector<Client*> all) {
-  runUntil(all, [] { return false; }, 0.35);
+  runUntil(
+      all, [] { return false; }, 0.35);
 }
 
 TEST(Region, RandomJoinsFillTheFullestRoomOfTheWholeRegionAndNewRoomsGoToTheLeastLoaded) {
@@ -116,7 +117,8 @@ TEST(Region, RandomJoinsFillTheFullestRoomOfTheWholeRegionAndNewRoomsGoToTheLeas
     all.push_back(&c);
     ASSERT_TRUE(connected(c, all));
     c.in([] { net::joinRandomRoom(); });
-    ASSERT_TRUE(runUntil(all, [&] { return c.listener->heard("joined") || c.listener->heard("random failed"); }));
+    ASSERT_TRUE(
+        runUntil(all, [&] { return c.listener->heard("joined") || c.listener->heard("random failed"); }));
     if (!c.listener->heard("joined")) {
       c.in([] { net::createRoom("", net::RoomOptions{kRoomSize}); });
       ASSERT_TRUE(runUntil(all, [&] { return c.listener->heard("joined"); }));
@@ -183,7 +185,8 @@ TEST(Region, AKilledProcessLosesOnlyItsOwnRoomsAndItsEntriesExpire) {
   ASSERT_EQ(redis.roomsByProcess()["goes"], region.servers[2]->address());
 
   region.servers[2]->kill();
-  ASSERT_TRUE(runUntil(all, [&] { return r.listener->heard("disconnected"); }, 15))
+  ASSERT_TRUE(runUntil(
+      all, [&] { return r.listener->heard("disconnected"); }, 15))
       << "the players of the killed process lose their connection";
   EXPECT_TRUE(p.in([] { return net::inRoom(); }));
   EXPECT_TRUE(q.in([] { return net::inRoom(); }));
@@ -251,7 +254,8 @@ TEST(Region, AStaleOrWrongRedirectIsAJoinFailureAndTheClientStaysConnected) {
     ASSERT_TRUE(connected(c, all));
     settle(all);
     c.in([] { net::joinRandomRoom(); });
-    ASSERT_TRUE(runUntil(all, [&] { return c.listener->heard("random failed") || c.listener->heard("joined"); }, 15));
+    ASSERT_TRUE(runUntil(
+        all, [&] { return c.listener->heard("random failed") || c.listener->heard("joined"); }, 15));
     EXPECT_TRUE(c.listener->heard("random failed"));
     EXPECT_TRUE(c.in([] { return net::connected() && !net::inRoom(); })) << "back on the first process";
     c.in([] { net::joinOrCreateRoom("real", net::RoomOptions{}); });

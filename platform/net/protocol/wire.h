@@ -662,11 +662,10 @@ bool serialize(S& s, MasterChanged& m) {
   return s.i32(m.actor, 1, kMaxActor);
 }
 
-using Message =
-    std::variant<Ping, Pong, Hello, Welcome, Reject, SetTimeout, JoinRandom, CreateRoom, JoinOrCreate,
-                 LeaveRoom, SetMaster, Instantiate, Destroy, Rpc, Stream, JoinedRoom, JoinFailed, LeftRoom,
-                 PlayerJoined, PlayerLeft, MasterChanged, Instantiated, Destroyed, RpcFrom, StreamFrom,
-                 Redirect, JoinRedirected>;
+using Message = std::variant<Ping, Pong, Hello, Welcome, Reject, SetTimeout, JoinRandom, CreateRoom,
+                             JoinOrCreate, LeaveRoom, SetMaster, Instantiate, Destroy, Rpc, Stream,
+                             JoinedRoom, JoinFailed, LeftRoom, PlayerJoined, PlayerLeft, MasterChanged,
+                             Instantiated, Destroyed, RpcFrom, StreamFrom, Redirect, JoinRedirected>;
 
 // Writes one message as a packet; false (and out unchanged) when a field is out of range.
 // (The serialize routines take their message by reference for reading; a
