@@ -1,20 +1,30 @@
 // Load figures of the room server (a figure, not a timed test).
 //
-// Starts one mazerace-server process pinned to one core, then N headless bot
-// clients (raw protocol over ENet, spread over a few threads) in rooms of 16.
-// Each bot makes its player object, streams a position record at 10 Hz and
-// sends one remote call to all every second. Reports the players held, the
-// server's CPU use of its core, end-to-end latency p50 and p99 on loopback
-// (stream records and remote calls, from the sender's send to a receiver's
-// read, on one clock), bytes per second per player, and remote calls lost on
-// the reliable channel.
+// For each player count it starts what is measured, pinned to its cores: one
+// mazerace-server process, or a region of several processes sharing a Redis
+// room directory, and, as the yardstick, a bare relay written straight on ENet
+// (no game logic: rooms by name and relaying, nothing checked or cached).
+// Then N bot clients (the raw protocol over ENet, spread over threads pinned to
+// the other cores) enter through the first process in rooms of 16. Each bot
+// makes its player object, streams a position record at 10 Hz and sends one
+// remote call to all every second; a bot sent on to another process of the
+// region follows the redirect as the game client does. Reported per count:
+// the players held, the servers' CPU use, end-to-end latency p50 and p99 on
+// loopback (stream records and remote calls, from the sender's send to a
+// receiver's read, on one clock), bytes per second per player and remote calls
+// lost on the reliable channel; then the most players each held within p99
+// 20 ms with none lost, and their ratios to the bare relay.
 //
-//   bench_net_load [--players 2000] [--seconds 20] [--threads 8] [--core N]
+//   bench_net_load [--players 2000 | --counts 1000,2000,...] [--processes 1]
+//                  [--no-baseline] [--seconds 20] [--threads 8]
+//                  [--server-cores 14,13,...] [--bot-cores 0,1,...] [--help]
 #include <enet/enet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,9 +37,12 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/net/protocol/wire.h"
@@ -45,45 +58,180 @@ double nowSeconds() {
 
 constexpr const char* kApp = "bench-load-app";
 constexpr int kRoomSize = 16;
+constexpr double kTargetP99Ms = 20;
+
+const char* kUsage =
+    "usage: bench_net_load [options]\n"
+    "  --players N          one count of bot players (default 2000)\n"
+    "  --counts A,B,...     several counts, each run on its own; the most held is reported\n"
+    "  --processes N        a region of N room-server processes sharing a Redis directory (default 1)\n"
+    "  --no-baseline        leave out the bare ENet relay measured beside the server\n"
+    "  --seconds S          seconds measured per count (default 20)\n"
+    "  --threads T          bot threads (default 8)\n"
+    "  --server-cores L     the cores the server processes are pinned to, one each, as 14,13\n"
+    "                       (default: the last N cores)\n"
+    "  --bot-cores L        the cores the bot threads are pinned to (default: every other core)\n"
+    "  --server PATH        the mazerace-server program\n"
+    "  --help               this text\n";
 
 struct Options {
-  int players = 2000;
+  std::vector<int> counts{2000};
+  int processes = 1;
+  bool baseline = true;
   double seconds = 20;
   int threads = 8;
-  int core = -1;  // -1: the last core
-  std::string server;
+  std::vector<int> serverCores, botCores;
+  std::string server, self;
+  // Internal: run as the bare relay on this port.
+  int relayPort = -1;
 };
 
-// ---- the server process ----
+std::vector<int> intList(const std::string& text) {
+  std::vector<int> out;
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ','))
+    if (!item.empty()) out.push_back(std::atoi(item.c_str()));
+  return out;
+}
 
-struct Server {
+void pinTo(const std::vector<int>& cores) {
+  if (cores.empty()) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int c : cores) CPU_SET(c, &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
+int freeTcpPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  if (fd >= 0) ::close(fd);
+  return port;
+}
+
+// ---- the bare relay (run in a child process of this program) ----
+
+// The wire protocol's rooms and relay with nothing else: no admission rules,
+// no cache, no checks beyond decoding, one hash lookup per room.
+int runRelay(int port) {
+  if (enet_initialize() != 0) return 1;
+  ENetAddress addr;
+  enet_address_set_host(&addr, "127.0.0.1");
+  addr.port = static_cast<enet_uint16>(port);
+  ENetHost* host = enet_host_create(&addr, ENET_PROTOCOL_MAXIMUM_PEER_ID, 2, 0, 0);
+  if (!host) return 1;
+  int big = 8 << 20;
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, big);
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, big);
+  std::printf("listening on port %d\n", host->address.port);
+  std::fflush(stdout);
+  struct Peer {
+    std::string room;
+    int actor = 0;
+  };
+  struct Room {
+    std::vector<ENetPeer*> peers;
+    int nextActor = 1;
+  };
+  std::unordered_map<std::string, Room> rooms;
+  auto sendTo = [](ENetPeer* p, const auto& msg) {
+    std::vector<uint8_t> bytes;
+    encode(msg, bytes);
+    ENetPacket* pk = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(p, 0, pk) < 0) enet_packet_destroy(pk);
+  };
+  auto relay = [&](ENetPeer* from, const auto& msg, bool reliable) {
+    auto* st = static_cast<Peer*>(from->data);
+    auto it = rooms.find(st->room);
+    if (it == rooms.end()) return;
+    std::vector<uint8_t> bytes;
+    encode(msg, bytes);
+    ENetPacket* pk = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    for (ENetPeer* p : it->second.peers)
+      if (p != from) enet_peer_send(p, reliable ? 0 : 1, pk);
+    if (pk->referenceCount == 0) enet_packet_destroy(pk);
+  };
+  signal(SIGTERM, [](int) { _exit(0); });
+  ENetEvent ev;
+  for (;;) {
+    while (enet_host_service(host, &ev, 5) > 0) {
+      if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        ev.peer->data = new Peer;
+      } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        auto* st = static_cast<Peer*>(ev.peer->data);
+        if (!st) continue;
+        auto it = rooms.find(st->room);
+        if (it != rooms.end()) std::erase(it->second.peers, ev.peer);
+        delete st;
+        ev.peer->data = nullptr;
+      } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        Message m;
+        bool ok = decode(ev.packet->data, ev.packet->dataLength, m);
+        enet_packet_destroy(ev.packet);
+        auto* st = static_cast<Peer*>(ev.peer->data);
+        if (!ok || !st) continue;
+        if (std::holds_alternative<Hello>(m)) {
+          sendTo(ev.peer, Welcome{0});
+        } else if (auto* j = std::get_if<JoinOrCreate>(&m)) {
+          Room& r = rooms[j->name];
+          st->room = j->name;
+          st->actor = r.nextActor++;
+          r.peers.push_back(ev.peer);
+          JoinedRoom out;
+          out.name = j->name;
+          out.localActor = st->actor;
+          out.masterActor = 1;
+          out.actors = {st->actor};
+          sendTo(ev.peer, out);
+        } else if (auto* i = std::get_if<Instantiate>(&m)) {
+          Instantiated out;
+          out.owner = out.sender = st->actor;
+          out.f = std::move(i->f);
+          relay(ev.peer, out, true);
+        } else if (auto* c = std::get_if<Rpc>(&m)) {
+          RpcFrom out;
+          out.sender = st->actor;
+          out.f = std::move(c->f);
+          relay(ev.peer, out, true);
+        } else if (auto* s = std::get_if<Stream>(&m)) {
+          StreamFrom out;
+          out.sender = st->actor;
+          out.f = std::move(s->f);
+          relay(ev.peer, out, false);
+        }
+      }
+    }
+  }
+}
+
+// ---- the processes measured ----
+
+// A child program whose first line of output says its port.
+struct Child {
   pid_t pid = -1;
   int port = 0;
-  std::mutex logMutex;
-  std::map<std::string, int> events;  // log lines of trouble, by kind
-  std::string settingsPath;
+  FILE* out = nullptr;
 
-  bool start(const Options& o) {
-    settingsPath = "bench-net-load-" + std::to_string(getpid()) + ".json";
-    std::ofstream(settingsPath) << R"({"server": {"appIds": [")" << kApp
-                                << R"("], "versions": [], "userLimit": )" << o.players + 64
-                                << R"(, "maxRoomsPerRegion": 100000, "allowedTemplates": ["Bench/Bot"],)"
-                                << R"( "allowedMethods": ["Tick"]}})";
+  // An empty portPattern: the program's output is not read, and start does not wait.
+  bool start(std::vector<std::string> args, int core, const std::string& portPattern) {
     int fds[2];
     if (pipe(fds) != 0) return false;
-    int core = o.core >= 0 ? o.core : static_cast<int>(std::thread::hardware_concurrency()) - 1;
     pid = fork();
     if (pid == 0) {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      CPU_SET(core, &set);
-      sched_setaffinity(0, sizeof set, &set);
-      dup2(fds[1], 1);
+      if (core >= 0) pinTo({core});
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(portPattern.empty() ? devnull : fds[1], 1);
       close(fds[0]);
       close(fds[1]);
-      int devnull = open("/dev/null", O_WRONLY);
       if (devnull >= 0) dup2(devnull, 2);
-      std::vector<std::string> args{o.server, "--settings", settingsPath, "--port", "0"};
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -91,22 +239,14 @@ struct Server {
       _exit(127);
     }
     close(fds[1]);
-    // Read the port from the first line, then drain the log in the background.
-    FILE* f = fdopen(fds[0], "r");
-    char line[512];
-    while (f && fgets(line, sizeof line, f)) {
-      if (std::sscanf(line, "listening on port %d", &port) == 1) break;
+    if (portPattern.empty()) {
+      close(fds[0]);
+      return pid > 0;
     }
-    std::thread([f, this] {
-      char buf[4096];
-      while (f && fgets(buf, sizeof buf, f)) {
-        std::lock_guard<std::mutex> lock(logMutex);
-        std::string l = buf;
-        for (const char* kind : {"timed out", "cut off", "refused", "dropped"})
-          if (l.find(kind) != std::string::npos) ++events[kind];
-      }
-    }).detach();
-    std::printf("server pid %d on port %d, pinned to core %d\n", pid, port, core);
+    out = fdopen(fds[0], "r");
+    char line[512];
+    while (out && fgets(line, sizeof line, out))
+      if (std::sscanf(line, portPattern.c_str(), &port) == 1) break;
     return port > 0;
   }
   // utime + stime in seconds.
@@ -132,7 +272,93 @@ struct Server {
       kill(pid, SIGTERM);
       int st;
       waitpid(pid, &st, 0);
+      pid = -1;
     }
+    if (out) fclose(out);
+    out = nullptr;
+  }
+};
+
+struct Servers {
+  std::vector<Child> procs;
+  Child redis;
+  std::string settingsPath;
+  std::mutex logMutex;
+  std::map<std::string, int> events;  // log lines of trouble, by kind
+  std::vector<std::string> samples;   // the first lines of each kind
+
+  bool start(const Options& o, bool relay, int players) {
+    procs.assign(relay ? 1 : static_cast<size_t>(o.processes), Child{});
+    std::string redisAddress;
+    if (!relay && o.processes > 1) {
+      int port = freeTcpPort();
+      redisAddress = "127.0.0.1:" + std::to_string(port);
+      redis.start({"/usr/bin/redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save",
+                   "", "--appendonly", "no"},
+                  -1, "");
+      for (int i = 0; i < 100 && !canConnect(port); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (!canConnect(port)) {
+        std::fprintf(stderr, "redis-server did not start (is it installed?)\n");
+        return false;
+      }
+    }
+    settingsPath = "bench-net-load-" + std::to_string(getpid()) + ".json";
+    std::ofstream(settingsPath) << R"({"server": {"appIds": [")" << kApp
+                                << R"("], "versions": [], "userLimit": )" << players + 64
+                                << R"(, "maxRoomsPerRegion": 100000, "allowedTemplates": ["Bench/Bot"],)"
+                                << R"( "allowedMethods": ["Tick"]}})";
+    for (size_t i = 0; i < procs.size(); ++i) {
+      int core = o.serverCores[i % o.serverCores.size()];
+      std::vector<std::string> args;
+      if (relay)
+        args = {o.self, "--relay-port", "0"};
+      else
+        args = {o.server, "--settings", settingsPath, "--port", "0"};
+      if (!redisAddress.empty()) {
+        args.push_back("--redis");
+        args.push_back(redisAddress);
+      }
+      if (!procs[i].start(args, core, "listening on port %d")) return false;
+      std::thread([f = procs[i].out, this] {
+        char buf[4096];
+        while (f && fgets(buf, sizeof buf, f)) {
+          std::lock_guard<std::mutex> lock(logMutex);
+          std::string l = buf;
+          for (const char* kind : {"timed out", "cut off", "refused", "dropped", "directory"})
+            if (l.find(kind) != std::string::npos && ++events[kind] <= 2) samples.push_back(l);
+        }
+      }).detach();
+    }
+    return true;
+  }
+  static bool canConnect(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok;
+  }
+  double cpuSeconds() const {
+    double s = 0;
+    for (auto& p : procs) s += p.cpuSeconds();
+    return s;
+  }
+  void stop() {
+    for (auto& p : procs) {
+      // The log reader holds the stream: stop the program, leave the stream to its reader.
+      if (p.pid > 0) {
+        kill(p.pid, SIGTERM);
+        int st;
+        waitpid(p.pid, &st, 0);
+        p.pid = -1;
+      }
+      p.out = nullptr;
+    }
+    redis.stop();
     std::remove(settingsPath.c_str());
   }
 };
@@ -149,6 +375,8 @@ struct Shared {
 
 struct Bot {
   ENetPeer* peer = nullptr;
+  ENetPeer* hop = nullptr;  // the process a redirect sent it to, until it joins there
+  JoinRedirected hopRequest;
   int index = 0;
   enum { Connecting, Hello, Joining, Playing, Gone } state = Connecting;
   int actor = 0, viewId = 0;
@@ -162,29 +390,34 @@ struct ThreadResult {
   std::vector<float> streamMs, callMs;
   unsigned long long bytesIn = 0, bytesOut = 0;
   unsigned long long reorderedOrDuplicate = 0;
-  int disconnected = 0;
+  int disconnected = 0, redirected = 0;
   std::vector<Bot> bots;  // at the end, for the loss count
 };
 
 template <class M>
-void send(Bot& b, const M& m, ThreadResult& r, bool measuring) {
+void send(ENetPeer* peer, const M& m, ThreadResult& r, bool measuring) {
   std::vector<uint8_t> bytes;
   encode(m, bytes);
   ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(),
                                      M::type == MessageType::Stream ? 0 : ENET_PACKET_FLAG_RELIABLE);
-  if (enet_peer_send(b.peer, M::type == MessageType::Stream ? 1 : 0, p) < 0) {
+  if (enet_peer_send(peer, M::type == MessageType::Stream ? 1 : 0, p) < 0) {
     enet_packet_destroy(p);
     return;
   }
   if (measuring) r.bytesOut += bytes.size();
 }
 
-void botThread(int first, int count, int port, Shared& shared, ThreadResult& out) {
-  ENetHost* host = enet_host_create(nullptr, static_cast<size_t>(count), 2, 0, 0);
+void botThread(int first, int count, int port, const std::vector<int>& cores, Shared& shared,
+               ThreadResult& out) {
+  pinTo(cores);
+  // Twice the bots: a redirected bot holds two connections for a moment.
+  ENetHost* host = enet_host_create(nullptr, static_cast<size_t>(count) * 2, 2, 0, 0);
   if (!host) {
     std::fprintf(stderr, "cannot make a client host\n");
     return;
   }
+  int big = 8 << 20;
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, big);
   ENetAddress addr;
   enet_address_set_host(&addr, "127.0.0.1");
   addr.port = static_cast<enet_uint16>(port);
@@ -198,6 +431,19 @@ void botThread(int first, int count, int port, Shared& shared, ThreadResult& out
     if (i % 64 == 63) enet_host_service(host, nullptr, 0);
   }
   ENetEvent ev;
+  auto joined = [&](Bot& b, const JoinedRoom& j, double t) {
+    b.state = Bot::Playing;
+    b.actor = j.localActor;
+    b.viewId = b.actor * kViewIdsPerActor + 1;
+    Instantiate inst;
+    inst.f.viewId = b.viewId;
+    inst.f.path = "Bench/Bot";
+    inst.f.data = {std::string("bot") + std::to_string(b.index), std::string("{\"hp\":3}"), 1};
+    send(b.peer, inst, out, false);
+    b.nextStream = t + (b.index % 100) * 0.001;
+    b.nextCall = t + (b.index % 1000) * 0.001;
+    shared.inRoom++;
+  };
   while (!shared.quit.load()) {
     bool measuring = shared.measuring.load();
     while (enet_host_service(host, &ev, 1) > 0) {
@@ -206,10 +452,15 @@ void botThread(int first, int count, int port, Shared& shared, ThreadResult& out
         if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
         continue;
       }
+      bool onHop = ev.peer == b->hop;
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-        b->state = Bot::Hello;
-        send(*b, Hello{kProtocolVersion, "eu", kApp, "bench"}, out, false);
+        if (!onHop) b->state = Bot::Hello;
+        send(ev.peer, Hello{kProtocolVersion, "eu", kApp, "bench"}, out, false);
       } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        if (onHop) {
+          b->hop = nullptr;
+          continue;
+        }
         if (b->state == Bot::Playing) shared.inRoom--;
         b->state = Bot::Gone;
         ++out.disconnected;
@@ -221,30 +472,48 @@ void botThread(int first, int count, int port, Shared& shared, ThreadResult& out
         enet_packet_destroy(ev.packet);
         if (!ok) continue;
         if (std::holds_alternative<Welcome>(m)) {
+          if (onHop) {
+            send(b->hop, b->hopRequest, out, false);
+            continue;
+          }
           b->state = Bot::Joining;
-          send(*b, JoinOrCreate{"load-" + std::to_string(b->index / kRoomSize), RoomOptionsMsg{}}, out,
+          send(b->peer, JoinOrCreate{"load-" + std::to_string(b->index / kRoomSize), RoomOptionsMsg{}}, out,
                false);
+        } else if (auto* r = std::get_if<Redirect>(&m); r && !onHop && b->state == Bot::Joining) {
+          std::string host2;
+          int port2 = 0;
+          auto colon = r->address.rfind(':');
+          host2 = r->address.substr(0, colon);
+          port2 = std::atoi(r->address.c_str() + colon + 1);
+          ENetAddress a2;
+          enet_address_set_host(&a2, host2.c_str());
+          a2.port = static_cast<enet_uint16>(port2);
+          b->hopRequest = JoinRedirected{r->operation, r->name, r->options};
+          b->hop = enet_host_connect(host, &a2, 2, 0);
+          if (b->hop) {
+            b->hop->data = b;
+            enet_peer_timeout(b->hop, 0, 10000, 30000);
+            ++out.redirected;
+          }
         } else if (auto* j = std::get_if<JoinedRoom>(&m)) {
-          b->state = Bot::Playing;
-          b->actor = j->localActor;
-          b->viewId = b->actor * kViewIdsPerActor + 1;
-          Instantiate inst;
-          inst.f.viewId = b->viewId;
-          inst.f.path = "Bench/Bot";
-          inst.f.data = {std::string("bot") + std::to_string(b->index), std::string("{\"hp\":3}"), 1};
-          send(*b, inst, out, false);
-          b->nextStream = t + (b->index % 100) * 0.001;
-          b->nextCall = t + (b->index % 1000) * 0.001;
-          shared.inRoom++;
+          if (onHop) {
+            // The room is on that process: it is the bot's server from now on.
+            ENetPeer* old = b->peer;
+            old->data = nullptr;
+            enet_peer_disconnect(old, 0);
+            b->peer = b->hop;
+            b->hop = nullptr;
+          }
+          joined(*b, *j, t);
         } else if (auto* s = std::get_if<StreamFrom>(&m)) {
           if (measuring) out.streamMs.push_back(static_cast<float>((t - s->f.sentAt) * 1000));
-        } else if (auto* r = std::get_if<RpcFrom>(&m)) {
-          if (auto* seq = std::get_if<int32_t>(&r->f.arg)) {
-            if (measuring) out.callMs.push_back(static_cast<float>((t - r->f.sentAt) * 1000));
-            auto it = b->lastSeen.find(r->sender);
+        } else if (auto* c = std::get_if<RpcFrom>(&m)) {
+          if (auto* seq = std::get_if<int32_t>(&c->f.arg)) {
+            if (measuring) out.callMs.push_back(static_cast<float>((t - c->f.sentAt) * 1000));
+            auto it = b->lastSeen.find(c->sender);
             if (it != b->lastSeen.end() && *seq != it->second + 1) ++out.reorderedOrDuplicate;
-            b->lastSeen[r->sender] = *seq;
-            b->gotCalls[r->sender]++;
+            b->lastSeen[c->sender] = *seq;
+            b->gotCalls[c->sender]++;
           }
         }
       }
@@ -262,7 +531,7 @@ void botThread(int first, int count, int port, Shared& shared, ThreadResult& out
         s.f.sentAt = t;
         s.f.values = {std::round(std::sin(a) * 100) / 100, 0.5f, std::round(std::cos(a) * 100) / 100,
                       static_cast<int32_t>(b.index % 360), 1.5f};
-        send(b, s, out, measuring);
+        send(b.peer, s, out, measuring);
       }
       if (calls && t >= b.nextCall) {
         b.nextCall += 1.0;
@@ -273,7 +542,7 @@ void botThread(int first, int count, int port, Shared& shared, ThreadResult& out
         r.f.target = 0;
         r.f.sentAt = t;
         r.f.arg = static_cast<int32_t>(b.callSeq++);
-        send(b, r, out, measuring);
+        send(b.peer, r, out, measuring);
       }
     }
   }
@@ -291,72 +560,56 @@ float percentile(std::vector<float>& v, double p) {
   return v[k];
 }
 
-}  // namespace
+struct RunResult {
+  int players = 0, held = 0;
+  double cpu = 0, p50 = NAN, p99 = NAN;
+  long long lost = 0;
+  bool ok() const { return held == players && p99 <= kTargetP99Ms && lost == 0; }
+};
 
-int main(int argc, char** argv) {
-  Options o;
-#ifdef MAZE_BINARY_DIR
-  o.server = std::string(MAZE_BINARY_DIR) + "/bin/mazerace-server";
-#endif
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string k = argv[i];
-    if (k == "--players")
-      o.players = std::atoi(argv[i + 1]);
-    else if (k == "--seconds")
-      o.seconds = std::atof(argv[i + 1]);
-    else if (k == "--threads")
-      o.threads = std::max(1, std::atoi(argv[i + 1]));
-    else if (k == "--core")
-      o.core = std::atoi(argv[i + 1]);
-    else if (k == "--server")
-      o.server = argv[i + 1];
-  }
-  rlimit nofile{};
-  getrlimit(RLIMIT_NOFILE, &nofile);
-  nofile.rlim_cur = nofile.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &nofile);
-  if (enet_initialize() != 0) return 1;
-
-  Server server;
-  if (!server.start(o)) {
-    std::fprintf(stderr, "the server did not start (%s)\n", o.server.c_str());
-    server.stop();
-    return 1;
+RunResult runOnce(const Options& o, bool relay, int players) {
+  RunResult res;
+  res.players = players;
+  Servers servers;
+  const char* what = relay ? "bare ENet relay" : o.processes > 1 ? "region" : "room server";
+  if (!servers.start(o, relay, players)) {
+    std::fprintf(stderr, "the %s did not start (%s)\n", what, relay ? o.self.c_str() : o.server.c_str());
+    servers.stop();
+    return res;
   }
   Shared shared;
   std::vector<ThreadResult> results(o.threads);
   std::vector<std::thread> threads;
-  int per = (o.players + o.threads - 1) / o.threads;
-  for (int t = 0, first = 0; t < o.threads && first < o.players; ++t, first += per)
-    threads.emplace_back(botThread, first, std::min(per, o.players - first), server.port, std::ref(shared),
-                         std::ref(results[t]));
+  int per = (players + o.threads - 1) / o.threads;
+  for (int t = 0, first = 0; t < o.threads && first < players; ++t, first += per)
+    threads.emplace_back(botThread, first, std::min(per, players - first), servers.procs[0].port,
+                         std::cref(o.botCores), std::ref(shared), std::ref(results[t]));
 
   auto t0 = Clock::now();
-  while (shared.inRoom.load() < o.players && Clock::now() - t0 < std::chrono::seconds(60))
+  while (shared.inRoom.load() < players && Clock::now() - t0 < std::chrono::seconds(60))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   double joinSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
   int joined = shared.inRoom.load();
-  std::printf("%d of %d bots in rooms after %.1f s\n", joined, o.players, joinSeconds);
 
   shared.sendCalls = true;
   std::this_thread::sleep_for(std::chrono::seconds(2));  // warm-up
-  double cpu0 = server.cpuSeconds();
+  double cpu0 = servers.cpuSeconds();
   auto m0 = Clock::now();
   shared.measuring = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
   shared.measuring = false;
   double wall = std::chrono::duration<double>(Clock::now() - m0).count();
-  double cpu = server.cpuSeconds() - cpu0;
+  double cpu = servers.cpuSeconds() - cpu0;
   shared.stopSending = true;
   std::this_thread::sleep_for(std::chrono::seconds(2));  // in-flight calls arrive
-  int held = shared.inRoom.load();
+  res.held = shared.inRoom.load();
   shared.quit = true;
   for (auto& t : threads) t.join();
-  server.stop();
+  servers.stop();
 
   std::vector<float> streamMs, callMs, allMs;
   unsigned long long bytes = 0, disorder = 0;
-  int disconnected = 0;
+  int disconnected = 0, redirected = 0;
   std::map<std::pair<int, int>, int> sent;  // (room, actor) -> calls sent
   for (auto& r : results) {
     streamMs.insert(streamMs.end(), r.streamMs.begin(), r.streamMs.end());
@@ -364,9 +617,9 @@ int main(int argc, char** argv) {
     bytes += r.bytesIn + r.bytesOut;
     disorder += r.reorderedOrDuplicate;
     disconnected += r.disconnected;
+    redirected += r.redirected;
     for (auto& b : r.bots) sent[{b.index / kRoomSize, b.actor}] = b.callSeq;
   }
-  long long lost = 0;
   for (auto& r : results) {
     for (auto& b : r.bots) {
       if (b.state != Bot::Playing) continue;
@@ -374,29 +627,120 @@ int main(int argc, char** argv) {
         if (key.first != b.index / kRoomSize || key.second == b.actor || key.second == 0) continue;
         auto it = b.gotCalls.find(key.second);
         long long got = it == b.gotCalls.end() ? 0 : it->second;
-        lost += std::max(0LL, n - got);
+        res.lost += std::max(0LL, n - got);
       }
     }
   }
   allMs = streamMs;
   allMs.insert(allMs.end(), callMs.begin(), callMs.end());
-  double p50 = percentile(allMs, 0.50), p99 = percentile(allMs, 0.99);
-  std::printf("\n== room server load, %d players in rooms of %d, %.0f s measured ==\n", o.players, kRoomSize,
-              wall);
-  std::printf("players held:            %d (of %d; %d disconnects)\n", held, o.players, disconnected);
-  std::printf("server CPU:              %.0f%% of one core\n", 100.0 * cpu / wall);
-  std::printf("latency p50 / p99:       %.2f / %.2f ms (all; %zu samples)\n", p50, p99, allMs.size());
+  res.p50 = percentile(allMs, 0.50);
+  res.p99 = percentile(allMs, 0.99);
+  res.cpu = cpu / wall;
+  std::printf("\n== %s%s, %d players in rooms of %d, %.0f s measured ==\n", what,
+              !relay && o.processes > 1 ? (" of " + std::to_string(o.processes) + " processes").c_str() : "",
+              players, kRoomSize, wall);
+  std::printf("in rooms after joining:  %d in %.1f s (%d sent on to another process)\n", joined, joinSeconds,
+              redirected);
+  std::printf("players held:            %d (of %d; %d disconnects)\n", res.held, players, disconnected);
+  std::printf("server CPU:              %.0f%% of one core (all processes)\n", 100.0 * res.cpu);
+  std::printf("latency p50 / p99:       %.2f / %.2f ms (all; %zu samples)\n", res.p50, res.p99, allMs.size());
   std::printf("  stream p50 / p99:      %.2f / %.2f ms\n", percentile(streamMs, 0.5),
               percentile(streamMs, 0.99));
   std::printf("  remote call p50 / p99: %.2f / %.2f ms\n", percentile(callMs, 0.5), percentile(callMs, 0.99));
   std::printf("bytes per second/player: %.0f (sent + received by the client)\n",
-              bytes / wall / std::max(1, held));
-  std::printf("reliable calls lost:     %lld (out of order or twice: %llu)\n", lost, disorder);
+              bytes / wall / std::max(1, res.held));
+  std::printf("reliable calls lost:     %lld (out of order or twice: %llu)\n", res.lost, disorder);
   {
-    std::lock_guard<std::mutex> lock(server.logMutex);
-    for (auto& [kind, n] : server.events) std::printf("server log: %d lines \"%s\"\n", n, kind.c_str());
+    std::lock_guard<std::mutex> lock(servers.logMutex);
+    for (auto& [kind, n] : servers.events) std::printf("server log: %d lines \"%s\"\n", n, kind.c_str());
+    for (auto& l : servers.samples) std::printf("  such as: %s", l.c_str());
   }
-  bool ok = held == o.players && cpu / wall < 1.0 && p99 <= 20 && lost == 0;
-  std::printf("target (all held, p99 <= 20 ms, 0 lost, under one core): %s\n", ok ? "met" : "NOT met");
+  std::printf("held within p99 %.0f ms and 0 lost: %s\n", kTargetP99Ms, res.ok() ? "yes" : "NO");
+  std::fflush(stdout);
+  return res;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+#ifdef MAZE_BINARY_DIR
+  o.server = std::string(MAZE_BINARY_DIR) + "/bin/mazerace-server";
+#endif
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  o.self = n > 0 ? std::string(self, static_cast<size_t>(n)) : argv[0];
+  for (int i = 1; i < argc; ++i) {
+    std::string k = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (k == "--help" || k == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (k == "--no-baseline") {
+      o.baseline = false;
+    } else if (k == "--players" && hasValue) {
+      o.counts = {std::atoi(argv[++i])};
+    } else if (k == "--counts" && hasValue) {
+      o.counts = intList(argv[++i]);
+    } else if (k == "--processes" && hasValue) {
+      o.processes = std::max(1, std::atoi(argv[++i]));
+    } else if (k == "--seconds" && hasValue) {
+      o.seconds = std::atof(argv[++i]);
+    } else if (k == "--threads" && hasValue) {
+      o.threads = std::max(1, std::atoi(argv[++i]));
+    } else if (k == "--server-cores" && hasValue) {
+      o.serverCores = intList(argv[++i]);
+    } else if (k == "--bot-cores" && hasValue) {
+      o.botCores = intList(argv[++i]);
+    } else if (k == "--server" && hasValue) {
+      o.server = argv[++i];
+    } else if (k == "--relay-port" && hasValue) {
+      o.relayPort = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "bench_net_load: unknown option %s\n%s", k.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (o.relayPort >= 0) return runRelay(o.relayPort);
+  if (o.counts.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  if (o.serverCores.empty())
+    for (int i = 0; i < o.processes; ++i) o.serverCores.push_back(cores - 1 - i);
+  if (o.botCores.empty())
+    for (int c = 0; c < cores; ++c)
+      if (std::find(o.serverCores.begin(), o.serverCores.end(), c) == o.serverCores.end())
+        o.botCores.push_back(c);
+  std::printf("servers pinned to cores");
+  for (int c : o.serverCores) std::printf(" %d", c);
+  std::printf("; bots to %zu other cores\n", o.botCores.size());
+
+  rlimit nofile{};
+  getrlimit(RLIMIT_NOFILE, &nofile);
+  nofile.rlim_cur = nofile.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &nofile);
+  if (enet_initialize() != 0) return 1;
+
+  auto sweep = [&](bool relay) {
+    int best = 0;
+    for (int count : o.counts) {
+      RunResult r = runOnce(o, relay, count);
+      if (r.ok()) best = std::max(best, count);
+    }
+    return best;
+  };
+  int relayHeld = o.baseline ? sweep(true) : 0;
+  int held = sweep(false);
+  std::printf("\n== most players held within p99 %.0f ms and 0 reliable calls lost (counts tried:",
+              kTargetP99Ms);
+  for (int c : o.counts) std::printf(" %d", c);
+  std::printf(") ==\n");
+  if (o.baseline) std::printf("bare ENet relay (one process):   %d\n", relayHeld);
+  std::printf("room server (%d process%s):      %d", o.processes, o.processes > 1 ? "es" : "", held);
+  if (o.baseline && relayHeld > 0)
+    std::printf("   (%.2f of the bare relay)", static_cast<double>(held) / relayHeld);
+  std::printf("\n");
   return 0;
 }

@@ -75,10 +75,7 @@ void GameManager::onStart() {
   if (SoundManager::SM && SoundManager::SM->Music)
     SoundManager::SM->Music->volume = Prefs::getFloat("MusicVolume", 0.43f);
   LoadLevel();
-  eng::Ref<GameManager> self(this);
-  ads::initialize([self](bool ready) {
-    if (ready && self) self->OnAdsInitialized();
-  });
+  InitializeAds();
   invokeRepeating("ADchk", 1.2f, 1.2f);
   invoke("RollAdCoin", 1.0f);
 }
@@ -387,6 +384,8 @@ void GameManager::ShowGoldAd() {
 
 void GameManager::ShowStageAd() {
   if (!rewardad || !rewardad->canShow()) return;
+  // The start it pays for would be refused: the same refusal before the ad.
+  if (!CharacterSelected()) return;
   BeginAdView();
   goldad = false;
   eng::Ref<GameManager> self(this);
@@ -447,14 +446,50 @@ void GameManager::LoadRewardedAd() {
   });
 }
 
+void GameManager::InitializeAds() {
+  eng::Ref<GameManager> self(this);
+  ads::initialize([self](bool ready) {
+    if (!self) return;
+    if (ready) {
+      self->OnAdsInitialized();
+      return;
+    }
+    eng::logInfo(eng::cat("game: the ads service did not start; trying again in ", kAdRetrySeconds, " s"));
+    self->invoke("InitializeAds", kAdRetrySeconds);
+  });
+}
+
 void GameManager::OnAdsInitialized() {
   LoadInterstitialAd();
   LoadRewardedAd();
 }
 
+void GameManager::ScheduleAdRetry(const std::optional<ads::LoadError>& error) {
+  // Without a unit id no later request can do better.
+  if (error && error->code == ads::kInvalidRequest) return;
+  cancelInvoke("RetryAdLoads");
+  invoke("RetryAdLoads", kAdRetrySeconds);
+}
+
+void GameManager::RetryAdLoads() {
+  // An ad on screen is reloaded once it has closed.
+  if (ADview) return;
+  ReloadSpentAds();
+}
+
+void GameManager::ReloadSpentAds() {
+  if (!interstitial || !interstitial->canShow())
+    world().guarded("interstitial reload", [&] { LoadInterstitialAd(); });
+  if (!rewardad || !rewardad->canShow()) world().guarded("rewarded ad reload", [&] { LoadRewardedAd(); });
+}
+
 void GameManager::OnInterstitialLoaded(ads::AdPtr ad, std::optional<ads::LoadError> error) {
-  // A failed load keeps the handle as it was; the next request tries again.
-  if (!ad || error) return;
+  // A failed load keeps the handle as it was; the next request, or the retry
+  // when no interstitial is ready, tries again.
+  if (!ad || error) {
+    if (!interstitial || !interstitial->canShow()) ScheduleAdRetry(error);
+    return;
+  }
   interstitial = ad;
   eng::Ref<GameManager> self(this);
   ad->onClosed([self] {
@@ -463,7 +498,10 @@ void GameManager::OnInterstitialLoaded(ads::AdPtr ad, std::optional<ads::LoadErr
 }
 
 void GameManager::OnRewardedAdLoaded(ads::AdPtr ad, std::optional<ads::LoadError> error) {
-  if (!ad || error) return;
+  if (!ad || error) {
+    if (!rewardad || !rewardad->canShow()) ScheduleAdRetry(error);
+    return;
+  }
   rewardad = ad;
   eng::Ref<GameManager> self(this);
   ad->onClosed([self] {
@@ -498,9 +536,7 @@ void GameManager::GiveAdGold() {
 void GameManager::AfterAdClosed() {
   ADview = false;
   // A failed reload is only logged: the other reload and the volume still follow.
-  if (!interstitial || !interstitial->canShow())
-    world().guarded("interstitial reload", [&] { LoadInterstitialAd(); });
-  if (!rewardad || !rewardad->canShow()) world().guarded("rewarded ad reload", [&] { LoadRewardedAd(); });
+  ReloadSpentAds();
   if (eng::device().platform == eng::Platform::IPhone)
     world().audio().listenerVolume = Prefs::getFloat("SoundVolume", 1.0f);
 }

@@ -154,7 +154,13 @@ class GameManager : public eng::Component {
 
   // Ads. The gold ad (the menu's ChanceButton) pays adcoin; the stage ad
   // starts the player past the first three stages; an interstitial follows a
-  // death. A reward is paid only after the ad has closed.
+  // death. A reward is paid only after the ad has closed. A start-up of the ads
+  // service that failed, and a load that failed and left no ad ready (with a
+  // unit id to ask for), are tried again kAdRetrySeconds later, as long as it
+  // takes: the network may come back.
+  static constexpr float kAdRetrySeconds = 30;
+  void InitializeAds();
+  void RetryAdLoads();
   void ShowGoldAd();
   void ShowStageAd();
   void ScheduleDeathAd();
@@ -189,7 +195,8 @@ class GameManager : public eng::Component {
               ENG_METHOD(resetPlayer), ENG_METHOD(ClearSkillGrids), ENG_METHOD(OpenChannelPanel),
               ENG_METHOD(CloseChannelPanel), ENG_METHOD(OpenGradePanel), ENG_METHOD(CloseGradePanel),
               ENG_METHOD(OpenExit), ENG_METHOD(CloseExit), ENG_METHOD(LoadMyinfo), ENG_METHOD(CloseMyinfo),
-              ENG_METHOD(OpenChar), ENG_METHOD(StartButton), ENG_METHOD(NickChange))
+              ENG_METHOD(OpenChar), ENG_METHOD(StartButton), ENG_METHOD(NickChange),
+              ENG_METHOD(InitializeAds), ENG_METHOD(RetryAdLoads))
 
  private:
   void Tick();
@@ -197,6 +204,10 @@ class GameManager : public eng::Component {
   void UpdateInfo();
   void StoreGold(int gold);
   void MasterHandOver();
+  // Loads each ad that is not ready to show; an error a load raises is only logged.
+  void ReloadSpentAds();
+  // After a failed load: RetryAdLoads once, kAdRetrySeconds from now.
+  void ScheduleAdRetry(const std::optional<ads::LoadError>& error);
   // The common part of the start handlers: refuses without a selected character.
   bool CharacterSelected();
   void RemoveLocalPlayer();

@@ -1,6 +1,7 @@
 #include "server/room_server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -16,6 +17,23 @@ constexpr double kRejectLinger = 1.0;  // a refused client is cut off this long 
 constexpr int kDropLogsPerWindow = 5;  // bad-message log lines per client per window
 constexpr double kDropLogWindow = 10.0;
 constexpr double kTickInterval = 0.05;
+// The directory entry of this process is written again at least this often,
+// and at most this often when its rooms change or a decision needs the others'.
+constexpr double kPublishInterval = 1.0;
+constexpr double kPublishMinInterval = 0.1;
+// A room name sent to another process is remembered this long, so that the
+// requests for it that follow go the same way before its owner has claimed it;
+// at most this many are remembered.
+constexpr double kPlacedNameLife = 5.0;
+constexpr size_t kMaxPlacedNames = 10000;
+
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+netproto::JoinFailed failure(netproto::RoomOp op, int cause) {
+  return netproto::JoinFailed{static_cast<uint8_t>(op), cause};
+}
 
 // Allows `rate` per second on average and bursts of twice that.
 struct TokenBucket {
@@ -46,6 +64,7 @@ struct RoomServer::Object {
 struct RoomServer::Room {
   std::string region, name;
   netproto::RoomOptionsMsg options;
+  double created = wallSeconds();
   int nextActor = 1;
   int master = 0;
   std::vector<std::pair<int, PeerId>> players;  // actor, peer; in join order
@@ -63,9 +82,9 @@ struct RoomServer::Room {
   }
 
   bool full() const { return static_cast<int>(players.size()) >= options.maxPlayers; }
-  std::vector<PeerId> peersExcept(int actor) const {
-    std::vector<PeerId> out;
-    out.reserve(players.size());
+  // The peers of the room but one actor's, into a buffer kept from call to call.
+  const std::vector<PeerId>& peersExcept(int actor, std::vector<PeerId>& out) const {
+    out.clear();
     for (auto& [a, p] : players)
       if (a != actor) out.push_back(p);
     return out;
@@ -219,6 +238,7 @@ void RoomServer::drop(Client& c, const std::string& what) {
 
 void RoomServer::tick() {
   double now = transport_.now();
+  if (directory_ && (now - lastPublish_ >= kPublishInterval || directoryDirty_)) publishDirectory();
   std::vector<std::pair<PeerId, std::string>> out;
   for (auto& [peer, c] : clients_) {
     if (c->rejectedAt >= 0) {
@@ -341,6 +361,8 @@ void RoomServer::handleAdmitted(Client& c, netproto::Message& m) {
           createRoom(c, msg);
         } else if constexpr (std::is_same_v<M, netproto::JoinOrCreate>) {
           joinOrCreate(c, msg);
+        } else if constexpr (std::is_same_v<M, netproto::JoinRedirected>) {
+          joinRedirected(c, msg);
         } else if constexpr (std::is_same_v<M, netproto::LeaveRoom>) {
           if (c.room) leave(c);
           sendTo(c, netproto::LeftRoom{});
@@ -372,14 +394,100 @@ std::string RoomServer::generateName() {
   return s;
 }
 
+void RoomServer::setDirectory(RoomDirectory* directory, std::string selfAddress) {
+  directory_ = directory;
+  selfAddress_ = std::move(selfAddress);
+  lastPublish_ = -1e9;
+  if (directory_) publishDirectory();
+}
+
+void RoomServer::publishDirectory() {
+  if (!directory_) return;
+  double now = transport_.now();
+  if (now - lastPublish_ < kPublishMinInterval) return;
+  lastPublish_ = now;
+  directoryDirty_ = false;
+  DirectoryProcess self;
+  self.address = selfAddress_;
+  self.players = playersInRooms_;
+  self.rooms.reserve(rooms_.size());
+  for (auto& [key, r] : rooms_)
+    self.rooms.push_back(DirectoryRoom{r->region, r->name, static_cast<int>(r->players.size()),
+                                       r->options.maxPlayers, r->options.open, r->options.visible,
+                                       r->created});
+  directory_->publish(self);
+  placedSince_.clear();  // the others' entries now count them
+}
+
+const DirectoryProcess* RoomServer::leastLoaded() {
+  publishDirectory();
+  const DirectoryProcess* least = nullptr;
+  int leastLoad = playersInRooms_;
+  for (const auto& p : directory_->others()) {
+    int load = p.players + placedSince_[p.address];
+    if (load < leastLoad) {
+      least = &p;
+      leastLoad = load;
+    }
+  }
+  return least;
+}
+
+bool RoomServer::placeElsewhere(Client& c, netproto::RoomOp op, const std::string& name,
+                                const netproto::RoomOptionsMsg& options) {
+  if (!directory_) return false;
+  // A name sent somewhere a moment ago goes there again: the room may not be
+  // made (and its name claimed) yet.
+  double now = transport_.now();
+  auto placed = placedNames_.find({c.region, name});
+  if (placed != placedNames_.end() && placed->second.second > now)
+    return redirect(c, op, placed->second.first, name, options);
+  const DirectoryProcess* least = leastLoaded();
+  if (!least || !redirect(c, op, least->address, name, options)) return false;
+  ++placedSince_[least->address];
+  if (placedNames_.size() >= kMaxPlacedNames) {
+    std::erase_if(placedNames_, [&](const auto& e) { return e.second.second <= now; });
+    if (placedNames_.size() >= kMaxPlacedNames) placedNames_.clear();
+  }
+  placedNames_[{c.region, name}] = {least->address, now + kPlacedNameLife};
+  return true;
+}
+
+bool RoomServer::redirect(Client& c, netproto::RoomOp op, const std::string& address, const std::string& name,
+                          const netproto::RoomOptionsMsg& options) {
+  netproto::Redirect m{static_cast<uint8_t>(op), address, name, options};
+  if (!netproto::measure(m)) return false;  // an address the wire cannot carry: serve it here
+  sendTo(c, m);
+  return true;
+}
+
 void RoomServer::joinRandom(Client& c) {
-  if (c.room) return sendTo(c, netproto::JoinFailed{0, netproto::kCauseNotAllowed});
+  if (c.room) return sendTo(c, failure(netproto::RoomOp::Random, netproto::kCauseNotAllowed));
   Room* best = nullptr;
   for (auto& [key, r] : rooms_) {
     if (key.first != c.region || !r->options.open || !r->options.visible || r->full()) continue;
     if (!best || r->players.size() > best->players.size()) best = r.get();
   }
-  if (!best) return sendTo(c, netproto::JoinFailed{0, netproto::kCauseNoMatch});
+  if (directory_) {
+    // The fullest room of the whole region; this process's own on a tie.
+    publishDirectory();
+    const DirectoryProcess* where = nullptr;
+    const DirectoryRoom* remote = nullptr;
+    for (const auto& p : directory_->others())
+      for (const auto& r : p.rooms) {
+        if (r.region != c.region || !r.open || !r.visible || r.players >= r.maxPlayers) continue;
+        if (!remote || r.players > remote->players) {
+          remote = &r;
+          where = &p;
+        }
+      }
+    if (remote && (!best || remote->players > static_cast<int>(best->players.size()))) {
+      netproto::RoomOptionsMsg o;
+      o.maxPlayers = static_cast<uint8_t>(std::clamp(remote->maxPlayers, 1, netproto::kMaxPlayers));
+      if (redirect(c, netproto::RoomOp::Random, where->address, remote->name, o)) return;
+    }
+  }
+  if (!best) return sendTo(c, failure(netproto::RoomOp::Random, netproto::kCauseNoMatch));
   join(c, *best);
 }
 
@@ -396,38 +504,95 @@ RoomServer::Room* RoomServer::makeRoom(const std::string& region, const std::str
   return raw;
 }
 
+bool RoomServer::claimHere(Client& c, netproto::RoomOp op, const std::string& name,
+                           const netproto::RoomOptionsMsg& options) {
+  if (!directory_) return true;
+  std::string holder = directory_->claim(c.region, name);
+  if (holder.empty()) return true;
+  // Another process holds the name: a join goes there, a create is refused.
+  if (op == netproto::RoomOp::Join && redirect(c, op, holder, name, options)) return false;
+  sendTo(c, failure(op, netproto::kCauseGameExists));
+  return false;
+}
+
 void RoomServer::createRoom(Client& c, const netproto::CreateRoom& m) {
-  if (c.room) return sendTo(c, netproto::JoinFailed{1, netproto::kCauseNotAllowed});
+  if (c.room) return sendTo(c, failure(netproto::RoomOp::Create, netproto::kCauseNotAllowed));
   std::string name = m.name;
   if (name.empty()) {
     do name = generateName();
     while (rooms_.count({c.region, name}));
   } else if (rooms_.count({c.region, name})) {
-    return sendTo(c, netproto::JoinFailed{1, netproto::kCauseGameExists});
+    return sendTo(c, failure(netproto::RoomOp::Create, netproto::kCauseGameExists));
   }
+  // A new room goes to the least loaded process of the region (this one on a
+  // tie), unless another process holds the name already.
+  if (directory_ && (m.name.empty() || directory_->owner(c.region, name).empty()) &&
+      placeElsewhere(c, netproto::RoomOp::Create, name, m.options))
+    return;
+  if (!claimHere(c, netproto::RoomOp::Create, name, m.options)) return;
   Room* r = makeRoom(c.region, name, m.options);
-  if (!r) return sendTo(c, netproto::JoinFailed{1, netproto::kCauseServerFull});
+  if (!r) {
+    if (directory_) directory_->release(c.region, name);
+    return sendTo(c, failure(netproto::RoomOp::Create, netproto::kCauseServerFull));
+  }
   join(c, *r);
 }
 
 void RoomServer::joinOrCreate(Client& c, const netproto::JoinOrCreate& m) {
-  if (c.room) return sendTo(c, netproto::JoinFailed{2, netproto::kCauseNotAllowed});
+  if (c.room) return sendTo(c, failure(netproto::RoomOp::Join, netproto::kCauseNotAllowed));
   auto it = rooms_.find({c.region, m.name});
   if (it != rooms_.end()) {
     Room& r = *it->second;
-    if (!r.options.open) return sendTo(c, netproto::JoinFailed{2, netproto::kCauseGameClosed});
-    if (r.full()) return sendTo(c, netproto::JoinFailed{2, netproto::kCauseGameFull});
+    if (!r.options.open) return sendTo(c, failure(netproto::RoomOp::Join, netproto::kCauseGameClosed));
+    if (r.full()) return sendTo(c, failure(netproto::RoomOp::Join, netproto::kCauseGameFull));
     return join(c, r);
   }
+  // A room that does not exist yet is made where a create would put it.
+  if (directory_ && directory_->owner(c.region, m.name).empty() &&
+      placeElsewhere(c, netproto::RoomOp::Join, m.name, m.options))
+    return;
+  if (!claimHere(c, netproto::RoomOp::Join, m.name, m.options)) return;
   Room* r = makeRoom(c.region, m.name, m.options);
-  if (!r) return sendTo(c, netproto::JoinFailed{2, netproto::kCauseServerFull});
+  if (!r) {
+    if (directory_) directory_->release(c.region, m.name);
+    return sendTo(c, failure(netproto::RoomOp::Join, netproto::kCauseServerFull));
+  }
+  join(c, *r);
+}
+
+// The request a redirect from another process sent here: served here, never
+// sent on, so that a stale directory ends in a join failure instead of a loop.
+void RoomServer::joinRedirected(Client& c, const netproto::JoinRedirected& m) {
+  auto op = static_cast<netproto::RoomOp>(m.operation);
+  if (c.room) return sendTo(c, failure(op, netproto::kCauseNotAllowed));
+  auto it = rooms_.find({c.region, m.name});
+  Room* r = it == rooms_.end() ? nullptr : it->second.get();
+  if (r) {
+    if (op == netproto::RoomOp::Create) return sendTo(c, failure(op, netproto::kCauseGameExists));
+    if (!r->options.open || (op == netproto::RoomOp::Random && !r->options.visible))
+      return sendTo(c, failure(op, netproto::kCauseGameClosed));
+    if (r->full()) return sendTo(c, failure(op, netproto::kCauseGameFull));
+    return join(c, *r);
+  }
+  if (op == netproto::RoomOp::Random) return sendTo(c, failure(op, netproto::kCauseGameDoesNotExist));
+  if (directory_ && !directory_->claim(c.region, m.name).empty())
+    return sendTo(c, failure(op, op == netproto::RoomOp::Create ? netproto::kCauseGameExists
+                                                                : netproto::kCauseGameDoesNotExist));
+  r = makeRoom(c.region, m.name, m.options);
+  if (!r) {
+    if (directory_) directory_->release(c.region, m.name);
+    return sendTo(c, failure(op, netproto::kCauseServerFull));
+  }
   join(c, *r);
 }
 
 void RoomServer::join(Client& c, Room& r) {
-  if (r.nextActor > netproto::kMaxActor) return sendTo(c, netproto::JoinFailed{2, netproto::kCauseGameFull});
+  if (r.nextActor > netproto::kMaxActor)
+    return sendTo(c, failure(netproto::RoomOp::Join, netproto::kCauseGameFull));
   c.actor = r.nextActor++;
   c.room = &r;
+  ++playersInRooms_;
+  directoryDirty_ = true;
   if (r.players.empty()) r.master = c.actor;
   r.players.emplace_back(c.actor, c.peer);
   netproto::JoinedRoom j;
@@ -448,11 +613,14 @@ void RoomServer::leave(Client& c) {
   int actor = c.actor;
   c.room = nullptr;
   c.actor = 0;
+  --playersInRooms_;
+  directoryDirty_ = true;
   r.players.erase(
       std::remove_if(r.players.begin(), r.players.end(), [&](auto& e) { return e.first == actor; }),
       r.players.end());
   if (r.players.empty()) {
     --roomsPerRegion_[r.region];
+    if (directory_) directory_->release(r.region, r.name);
     rooms_.erase({r.region, r.name});
     return;
   }
@@ -574,7 +742,7 @@ void RoomServer::sendBytes(Client& c, Delivery d, const std::vector<uint8_t>& by
 }
 
 void RoomServer::sendToRoom(Room& r, int exceptActor, Delivery d, const std::vector<uint8_t>& bytes) {
-  auto peers = r.peersExcept(exceptActor);
+  const auto& peers = r.peersExcept(exceptActor, recipients_);
   stats_.messagesOut += peers.size();
   stats_.bytesOut += peers.size() * bytes.size();
   transport_.sendMany(peers, d, bytes);

@@ -19,6 +19,11 @@
 //     allowed list, a remote call only for an allowed method;
 //   - outside input: a bad message is dropped and logged; a malformed one, or a
 //     client over its message or byte rate, is cut off; nobody else notices.
+//   - a region of several processes: with a room directory, a room request for
+//     a room another process holds is answered with a redirect to it, a random
+//     join picks the fullest room of the whole region, and a new room goes to
+//     the least loaded process; this process's rooms are published to the
+//     directory about once a second.
 // It logs one line per connection event and never logs a secret.
 #pragma once
 
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "platform/net/protocol/transport.h"
+#include "server/room_directory.h"
 
 namespace server {
 
@@ -55,6 +61,13 @@ struct ServerConfig {
   // Templates and remote-call methods the server relays; "*" allows any.
   std::vector<std::string> allowedTemplates;
   std::vector<std::string> allowedMethods{"*"};
+  // A region of several processes: the Redis server of the shared room
+  // directory ("host:port"; empty: this process is the whole region), the
+  // first part of its keys, and the address clients are redirected to for
+  // this process's rooms (empty: bindAddress and the port listened on).
+  std::string redis;
+  std::string directoryPrefix = "mazerace";
+  std::string publicAddress;
 };
 
 // The [server] keys of the settings (and net.appId as the accepted id).
@@ -85,6 +98,11 @@ class RoomServer {
   int roomCount() const;
   const ServerConfig& config() const { return config_; }
 
+  // Shares the region with other processes through a directory (kept by the
+  // caller, alive as long as this server); selfAddress is how clients reach
+  // this process, as the others redirect them to it.
+  void setDirectory(RoomDirectory* directory, std::string selfAddress);
+
  private:
   struct Client;
   struct Room;
@@ -103,6 +121,19 @@ class RoomServer {
   void joinRandom(Client& c);
   void createRoom(Client& c, const netproto::CreateRoom& m);
   void joinOrCreate(Client& c, const netproto::JoinOrCreate& m);
+  void joinRedirected(Client& c, const netproto::JoinRedirected& m);
+  bool redirect(Client& c, netproto::RoomOp op, const std::string& address, const std::string& name,
+                const netproto::RoomOptionsMsg& options);
+  // Claims a name for a room made here; false (the client told) when another process holds it.
+  bool claimHere(Client& c, netproto::RoomOp op, const std::string& name,
+                 const netproto::RoomOptionsMsg& options);
+  void publishDirectory();
+  // The process a new room should go to: the least loaded (players in rooms,
+  // with the players sent there since its entry was read); null for this one.
+  const DirectoryProcess* leastLoaded();
+  // Sends a request for a new room to the least loaded process; false when that is this one.
+  bool placeElsewhere(Client& c, netproto::RoomOp op, const std::string& name,
+                      const netproto::RoomOptionsMsg& options);
   Room* makeRoom(const std::string& region, const std::string& name, const netproto::RoomOptionsMsg& o);
   void join(Client& c, Room& r);
   void leave(Client& c);
@@ -138,6 +169,15 @@ class RoomServer {
   double lastTick_ = 0;
   unsigned long long nextRoomSerial_ = 1;
   std::mt19937_64 names_;
+  RoomDirectory* directory_ = nullptr;
+  std::string selfAddress_;
+  double lastPublish_ = -1e9;
+  bool directoryDirty_ = false;  // rooms changed since the last publish
+  int playersInRooms_ = 0;
+  std::vector<netproto::PeerId> recipients_;  // reused by every send to a room
+  std::map<std::string, int> placedSince_;    // address -> players sent there since the last read
+  // (region, name) -> where a new room of that name was sent, and until when that holds.
+  std::map<std::pair<std::string, std::string>, std::pair<std::string, double>> placedNames_;
 };
 
 }  // namespace server

@@ -10,6 +10,7 @@
 //   server.maxMessagesPerSecond, server.maxBytesPerSecond   per client
 //   server.handshakeTimeout, server.maxSilence              seconds
 //   server.allowedTemplates, server.allowedMethods          lists ("*" allows any)
+//   server.redis, server.directoryPrefix, server.publicAddress  a region of several processes
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
@@ -53,6 +54,9 @@ ServerConfig configFromSettings() {
   c.maxSilence = settings::get<double>("server.maxSilence", c.maxSilence);
   c.allowedTemplates = stringList("server.allowedTemplates", c.allowedTemplates);
   c.allowedMethods = stringList("server.allowedMethods", c.allowedMethods);
+  c.redis = settings::get<std::string>("server.redis", c.redis);
+  c.directoryPrefix = settings::get<std::string>("server.directoryPrefix", c.directoryPrefix);
+  c.publicAddress = settings::get<std::string>("server.publicAddress", c.publicAddress);
   return c;
 }
 

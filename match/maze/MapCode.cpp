@@ -12,10 +12,11 @@ bool fail(std::string* why, std::string message) {
   return false;
 }
 
-// A plain decimal integer filling the whole item: an optional "-" and 1 to 9 digits.
+// A plain decimal integer of the int range filling the whole item: an optional
+// "-" and at least one digit.
 bool parseInt(std::string_view item, int& out) {
   size_t digits = item.size() - (!item.empty() && item[0] == '-' ? 1 : 0);
-  if (digits == 0 || digits > 9) return false;
+  if (digits == 0) return false;
   const char* end = item.data() + item.size();
   auto [ptr, ec] = std::from_chars(item.data(), end, out);
   return ec == std::errc() && ptr == end;
@@ -68,9 +69,7 @@ bool readStage(std::string_view text, int objectCount, MapStage& stage, std::str
 
 bool IsKnownCellCode(int code, int objectCount) {
   if (code >= 0) return code < objectCount && code != kObjectRotateBlock && code != kObjectRotateSpikeBlock;
-  if (code == kCellOpen || code == kCellWall || code == kCellSand || code == kCellIce) return true;
-  if (code <= kCellRotate && code > kCellRotate - kRotateTypes) return true;
-  return code <= kCellRotateSpike && code > kCellRotateSpike - kRotateTypes;
+  return true;  // nothing, floor, a wall block or a rotate (spike) block of some type
 }
 
 std::optional<MapCode> ReadMapCode(std::string_view text, int objectCount, std::string* why) {

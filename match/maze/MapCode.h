@@ -8,17 +8,19 @@
 // r x cols + c of the list after the ".". Items after the first rows x cols (the
 // empty item after the last ",") are not read.
 //
-// Cell codes: 0 and above an object (an index into MazeManager.MapObject; 3 and
-// 11 are never object codes), -2 open floor, -7 plain wall, -8 sand wall, -9 ice
-// wall, -10..-15 rotate block of type 0..5, -20..-25 rotate spike block of type
-// 0..5. No other code is written.
+// Cell codes, as the generator writes them: 0 and above an object (an index
+// into MazeManager.MapObject; 3 and 11 are never object codes), -2 open floor,
+// -7 plain wall, -8 sand wall, -9 ice wall, -10..-15 rotate block of type 0..5,
+// -20..-25 rotate spike block of type 0..5. The reader reads every negative code:
+// -1 and -3..-6 stand for nothing, -16..-19 for rotate blocks of type 6..9 and
+// -26 and below for rotate spike blocks of type 6 and above.
 //
 // The master writes the code; every other client reads one that came over the
 // network, so ReadMapCode checks the text whole before anyone acts on it and
-// refuses anything the generator cannot have written in shape: more than eight
-// stages, a header that is not two odd sides of 3 to kMaxMapSide, fewer cell
-// items than rows x cols, an item that is not a plain integer, a cell code that
-// is not in the table above, an object code that does not index MapObject.
+// refuses anything out of shape: more than eight stages, a header that is not
+// two odd sides of 3 to kMaxMapSide, fewer cell items than rows x cols, an item
+// that is not a plain integer, an object code that does not index MapObject
+// (or is 3 or 11).
 #pragma once
 
 #include <optional>
@@ -48,7 +50,8 @@ constexpr int kObjectRotateSpikeBlock = 11;
 constexpr int kMaxMapStages = 8;
 constexpr int kMinMapSide = 3;
 constexpr int kMaxMapSide = 101;
-// The longest text the limits allow (every item "-25,", a header per stage), rounded up.
+// The longest text a generated code can take at these limits (every item
+// "-25,", a header per stage), rounded up; a longer text is refused whole.
 constexpr size_t kMaxMapCodeLength = kMaxMapStages * (kMaxMapSide * kMaxMapSide * 4 + 16) + 1;
 
 struct MapStage {
@@ -62,8 +65,8 @@ struct MapCode {
   std::vector<MapStage> stages;
 };
 
-// True for a code that some writer of map codes produces (objectCount: the
-// number of MapObject templates).
+// True for a code the reader reads (objectCount: the number of MapObject
+// templates): every negative code, and the object codes of the table.
 bool IsKnownCellCode(int code, int objectCount);
 
 // Reads and checks a whole map code (with its final "#"). On a bad code returns

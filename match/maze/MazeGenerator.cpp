@@ -54,24 +54,25 @@ std::string MazeManager::GenerateStages() {
   code.reserve(24000);
   for (int k = 1; k <= 8; ++k) {
     MazeGrid grid = CreateStageGrid(k);
-    switch (k) {
-      case 1:
-      case 3:
-        CarveBacktracker(grid);
-        break;
-      case 4:
-      case 5:
-        CarveRandom(grid);
-        break;
-      default:
-        CarvePrim(grid);
-        break;
-    }
+    CarveStage(grid, k);
     if (k > 1) code.push_back(';');
     code += PlaceObjectsAndEncode(grid, k);
   }
   code.push_back('#');
   return code;
+}
+
+MazeGrid& MazeManager::CarveStage(MazeGrid& grid, int stage) {
+  switch (stage) {
+    case 1:
+    case 3:
+      return CarveBacktracker(grid);
+    case 4:
+    case 5:
+      return CarveRandom(grid);
+    default:
+      return CarvePrim(grid);
+  }
 }
 
 MazeGrid MazeManager::CreateStageGrid(int stage) {

@@ -92,6 +92,9 @@ class MazeManager : public eng::Component {
   maze::MazeGrid& CarveBacktracker(maze::MazeGrid& grid);
   maze::MazeGrid& CarvePrim(maze::MazeGrid& grid);
   maze::MazeGrid& CarveRandom(maze::MazeGrid& grid);
+  // The carver of stage 1..8: the backtracker for stages 1 and 3, the random
+  // choice for 4 and 5, the frontier carver for the others.
+  maze::MazeGrid& CarveStage(maze::MazeGrid& grid, int stage);
   DirectionList CarveDirections(const maze::MazeGrid& grid, int r, int c) const;
   int PickDirection(const DirectionList& directions);
   // The frontier entry CarvePrim takes out of `count`: the last one only when alone.

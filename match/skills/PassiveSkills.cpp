@@ -88,10 +88,11 @@ void Skill_Hpregen::SecondTick() {
   }
   const bool cooling = SC && SC->Cool;
   if (!cooling && re >= kWait) {
-    // Not tested again: hit points refilled meanwhile still get one more, up to 5.
+    // The heal goes only up to the maximum: hit points refilled meanwhile get
+    // nothing more, but the count still ends with its sound and alert.
     detect = false;
     re = 0;
-    hm->HPHit(1);
+    hm->healHP(1);
     PlayOwnSound();
     Alert2("hpregen", kAlertSeconds);
     return;

@@ -14,7 +14,8 @@
 //   speed is drawn anew from 0.025..0.125 plus the grade bonus (the weapon and
 //   base-speed factors are lost) and the icon cools.
 // - HP recovery (20): one hit point comes back 30 s after a loss was noticed
-//   (or at the first tick after the icon's cool-down, if that is later).
+//   (or at the first tick after the icon's cool-down, if that is later), never
+//   above the player's maximum.
 //
 // Random speed and HP recovery tick once a second from 1 s after the icon
 // starts.

@@ -8,11 +8,13 @@
 
 namespace {
 
-// The camera goes back to the own player (to its own spectating when that
-// player object is gone).
-void backToOwnPlayer(Follow_Camera& fc, const eng::Ref<Player_Controller>& pc) {
+// The camera goes back to the own player at the own player's height (to its
+// own spectating when that player object is gone).
+void backToOwnPlayer(Follow_Camera& fc, const eng::Ref<Player_Controller>& pc,
+                     std::optional<float> ownvogan) {
   fc.Target = pc ? &pc->gameObject() : nullptr;
   fc.vogan2 = 0;
+  if (pc && ownvogan) fc.vogan = *ownvogan;
 }
 
 }  // namespace
@@ -50,6 +52,7 @@ eng::Routine Skill_Hawkeye::EffectLoop() {
 
 void Skill_ViewAnother::onStart() {
   PlayerManager = eng::find("PlayerManager");
+  if (Follow_Camera* fc = MainFollowCamera()) ownvogan = fc->vogan;
 }
 
 void Skill_ViewAnother::eye() {
@@ -100,7 +103,7 @@ eng::Routine Skill_ViewAnother::EffectLoop() {
     if (eyetime > 0) {
       eyetime -= eng::Time::deltaTime();
     } else {
-      if (FC) backToOwnPlayer(*FC, PC);
+      if (FC) backToOwnPlayer(*FC, PC, ownvogan);
       s = false;
     }
     co_await eng::nextFixedStep();
@@ -108,6 +111,10 @@ eng::Routine Skill_ViewAnother::EffectLoop() {
 }
 
 // ---------------- key observation ----------------
+
+void Skill_ViewKey::onStart() {
+  if (Follow_Camera* fc = MainFollowCamera()) ownvogan = fc->vogan;
+}
 
 void Skill_ViewKey::Key() {
   if (FindSC()) SC->OnClicked();
@@ -128,7 +135,7 @@ eng::Routine Skill_ViewKey::EffectLoop() {
       eyetime -= eng::Time::deltaTime();
       if (FC) FC->vogan2 = kHeight;
     } else {
-      if (FC) backToOwnPlayer(*FC, PC);
+      if (FC) backToOwnPlayer(*FC, PC, ownvogan);
       s = false;
     }
     co_await eng::nextFixedStep();

@@ -9,8 +9,13 @@
 // writes its height again at every step, observation only once, at its pick).
 // Observation and key observation point the camera elsewhere and, at their
 // end, back at the own player. While the player or key they show is gone, the
-// camera spectates on its own until the effect ends.
+// camera spectates on its own until the effect ends, at its spectating height;
+// the end gives the camera back the own player's height (view, grade bonus and
+// wide eyesight), which the button takes when it starts, right after the
+// player's start has set it.
 #pragma once
+
+#include <optional>
 
 #include "match/skills/SkillComponent.h"
 
@@ -42,7 +47,8 @@ class Skill_ViewAnother : public SkillComponent {
   eng::Ref<eng::GameObject> PlayerManager;  // the holder of every player object
   float eyetime = 0;
   bool s = false;
-  int i = 0;  // random picks made by the current observation
+  int i = 0;                      // random picks made by the current observation
+  std::optional<float> ownvogan;  // the own player's camera height
 
   void onStart() override;
   // The press handler; a press while the effect runs is ignored.
@@ -65,7 +71,9 @@ class Skill_ViewKey : public SkillComponent {
   bool s = false;
   eng::Ref<Follow_Camera> FC;
   float eyetime = 0;
+  std::optional<float> ownvogan;  // the own player's camera height
 
+  void onStart() override;
   // The press handler. It has no guard: a press during the effect (possible
   // only with a cool-down under 3 s) starts the time over and a second routine
   // that counts the same time down.

@@ -1,6 +1,7 @@
 #include "match/skills/Skill_Cooltime.h"
 
 #include <array>
+#include <cmath>
 
 #include "core/GameManager.h"
 #include "core/SoundManager.h"
@@ -17,7 +18,23 @@ constexpr std::array<float, 6> kStageRates{0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
 
 }  // namespace
 
+void Skill_Cooltime::RefuseDeadSettings() {
+  // A length that is not positive and finite never ends a cool-down (and lets
+  // a shield take every hit); a start at or past the length never advances.
+  if (!(cooltimemax > 0) || !std::isfinite(cooltimemax)) {
+    eng::logWarning(eng::cat("skills: ", gameObject().name(), " has a cool-down of ", cooltimemax,
+                             " s; it is refused and ", kDefaultLength, " s stand in"));
+    cooltimemax = kDefaultLength;
+  }
+  if (cooltimeStart && !(cooltimestarttime < cooltimemax)) {
+    eng::logWarning(eng::cat("skills: ", gameObject().name(), " starts its ", cooltimemax, " s cool-down at ",
+                             cooltimestarttime, " s; it is refused and the cool-down starts at 0"));
+    cooltimestarttime = 0;
+  }
+}
+
 void Skill_Cooltime::onStart() {
+  RefuseDeadSettings();
   vogan = (100.0f / cooltimemax) * 0.01f;
   // A use that came before this start (the shield hit in the frame of the
   // grant) is already cooling: it is not reset to ready.

@@ -9,6 +9,11 @@
 // A one-use button (once) is destroyed by OnClicked() and the rows close up
 // 0.1 s later. A stage-delayed cool-down (StageDelay) runs slower the deeper
 // the local player is in the maze.
+//
+// Settings that would leave a button dark for good are refused with a log line
+// when the button starts: a length that is not positive and finite (the
+// default length stands in), and a starting cool-down at or past the length
+// (the cool-down starts at 0).
 #pragma once
 
 #include "platform/engine/engine.h"
@@ -20,18 +25,20 @@ class Sprite;
 
 class Skill_Cooltime : public eng::Component {
  public:
-  eng::Ref<ui::TouchArea> bc;   // the touch area of the button
-  eng::Ref<ui::Sprite> ut;      // the fill dial (0 = ready)
-  bool nonsound = false;        // a use plays no skill-button sound from here
-  bool cooltimeStart = false;   // the button starts out cooling
-  bool once = false;            // consumed by its first use
-  bool StageDelay = false;      // slower in deeper stages
-  float cooltime = 0;           // seconds of cool-down done
-  float cooltimestarttime = 0;  // cooltime of a button that starts out cooling
-  bool Cool = false;            // the cool-down runs
-  float cooltimemax = 5;        // length at rate 1
-  float vogan = 0;              // dial fill per second of cool-down
-  bool exestart = false;        // the cool-down routine is to go on
+  static constexpr float kDefaultLength = 5;
+
+  eng::Ref<ui::TouchArea> bc;          // the touch area of the button
+  eng::Ref<ui::Sprite> ut;             // the fill dial (0 = ready)
+  bool nonsound = false;               // a use plays no skill-button sound from here
+  bool cooltimeStart = false;          // the button starts out cooling
+  bool once = false;                   // consumed by its first use
+  bool StageDelay = false;             // slower in deeper stages
+  float cooltime = 0;                  // seconds of cool-down done
+  float cooltimestarttime = 0;         // cooltime of a button that starts out cooling
+  bool Cool = false;                   // the cool-down runs
+  float cooltimemax = kDefaultLength;  // length at rate 1
+  float vogan = 0;                     // dial fill per second of cool-down
+  bool exestart = false;               // the cool-down routine is to go on
 
   void onStart() override;
 
@@ -51,6 +58,7 @@ class Skill_Cooltime : public eng::Component {
               ENG_METHOD(EffectLoop))
 
  private:
+  void RefuseDeadSettings();
   float Rate() const;
   eng::RoutineId loop_;
 };

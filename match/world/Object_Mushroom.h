@@ -1,6 +1,6 @@
 // Object_Mushroom: a poisonous mushroom thrown by a player ("MushroomThrow").
 // An untouched copy is removed 30 s after it started. The first player object
-// that touches the lying copy on a client eats it there:
+// that enters the copy on a client, falling or lying, eats it there:
 //   - the local player with the mushroom-lover passive gets a timed speed-up
 //     (an icon in the passive row) instead, and nobody is told;
 //   - the local player without it is poisoned for 5 s ("Map/Object_Poison"
@@ -9,13 +9,10 @@
 #pragma once
 
 #include "match/world/Object_Thrown.h"
-#include "platform/net/net.h"
 
 class Object_Mushroom : public Object_Thrown {
  public:
   static constexpr float kLifetime = 30;
-
-  eng::Ref<net::NetworkView> pv;  // the thrower's network view, set by the throw call
 
   void onStart() override;
   void DestroySelf();

@@ -1,7 +1,5 @@
 #include "match/world/Object_Thrown.h"
 
-#include <cmath>
-
 #include "core/GameManager.h"
 #include "match/maze/MazeManager.h"
 #include "match/player/Player_Controller.h"
@@ -12,23 +10,18 @@ void Object_Thrown::onStart() {
     transform().setParent(&gm->MM->mh->transform(), true);
   else
     eng::logWarning(eng::cat("world: no maze holder for the thrown ", gameObject().name()));
-  lastY_ = transform().position().y;
-  // A copy without a body has nothing to fall with: it lies where it was made.
-  if (!getComponent<eng::Rigidbody>()) lying = true;
 }
 
 void Object_Thrown::onFixedUpdate() {
-  if (lying) return;
-  const float y = transform().position().y;
-  restSteps_ = std::fabs(y - lastY_) < kRestMotion ? restSteps_ + 1 : 0;
-  lastY_ = y;
-  if (restSteps_ >= kRestSteps) lying = true;
+  // The contacts of the copy's first step are those it was made in.
+  made_ = false;
 }
 
-void Object_Thrown::Contact(eng::Collider& other) {
-  if (!lying || consumed_) return;
+void Object_Thrown::onTriggerEnter(eng::Collider& other) {
+  if (consumed_) return;
   Player_Controller* pc = PlayerOf(other);
   if (!pc) return;
+  if (made_ && pv && &pc->gameObject() == &pv->gameObject()) return;  // thrown from inside him
   consumed_ = true;
   Touch(*pc);
   eng::destroy(&gameObject());

@@ -1,5 +1,5 @@
 // Object_Trap: a trap thrown by a player ("TrapThrow"). The first player object
-// that touches the lying copy on a client is caught there: a root knot
+// that enters the copy on a client, falling or lying, is caught there: a root knot
 // ("Map/Object_knot") is made under that player object and the copy goes. On
 // the caught player's own client the knot roots the player for 5 s and reports
 // the catch to the thrower on pv; elsewhere it is a visible mark. The thrower
@@ -7,12 +7,8 @@
 #pragma once
 
 #include "match/world/Object_Thrown.h"
-#include "platform/net/net.h"
 
 class Object_Trap : public Object_Thrown {
- public:
-  eng::Ref<net::NetworkView> pv;  // the thrower's network view, set by the throw call
-
  protected:
   void Touch(Player_Controller& pc) override;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -114,14 +115,27 @@ void log(LogLevel level, std::string_view message) {
 
 // ---------------- Random ----------------
 
+void Random::script(std::vector<double> values) {
+  scripted_ = std::move(values);
+  next_ = 0;
+}
+
+bool Random::takeScripted(double& v) {
+  if (next_ >= scripted_.size()) return false;
+  v = scripted_[next_++];
+  return true;
+}
+
 int Random::R(int a, int b) {
   if (b <= a) return a;
+  if (double v; takeScripted(v)) return static_cast<int>(std::clamp(std::trunc(v), double(a), double(b) - 1));
   std::uniform_int_distribution<int> d(a, b - 1);
   return d(gen_);
 }
 
 float Random::F(float a, float b) {
   if (a == b) return a;
+  if (double v; takeScripted(v)) return std::clamp(static_cast<float>(v), std::min(a, b), std::max(a, b));
   double u = static_cast<double>(gen_() - std::mt19937::min()) /
              static_cast<double>(std::mt19937::max() - std::mt19937::min());
   double v = static_cast<double>(a) + (static_cast<double>(b) - a) * u;

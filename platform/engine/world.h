@@ -83,8 +83,19 @@ class Random {
   // Float between a and b with both ends included (in either order).
   float F(float a, float b);
 
+  // For tests: the next draws give these finite values, one each, before the
+  // generator goes on. An integer draw takes a value's integer part, a float
+  // draw the value; either is brought into the draw's range. R(a, a) and
+  // F(a, a) draw nothing and take no value.
+  void script(std::vector<double> values);
+  size_t scriptedLeft() const { return scripted_.size() - next_; }
+
  private:
+  bool takeScripted(double& v);
+
   std::mt19937 gen_;
+  std::vector<double> scripted_;
+  size_t next_ = 0;
 };
 
 // ---- object templates by resource path ----

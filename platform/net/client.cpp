@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "platform/net/client.h"
@@ -51,6 +52,7 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
     for (auto& p : pings_)
       if (p.conn) p.conn->close();
     if (conn_) conn_->close();
+    if (hop_ && hop_->conn) hop_->conn->close();
   }
 
   void attach() {
@@ -187,12 +189,12 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
   void joinRandom() {
     if (offline_) return enterOfflineRoom(kOfflineRoomName);
     if (!readyForRoomOp("joinRandomRoom")) return;
-    sendRoomRequest(netproto::JoinRandom{}, "OnJoinRandomFailed");
+    sendRoomRequest(netproto::JoinRandom{}, netproto::RoomOp::Random);
   }
   void createRoom(const std::string& name, const RoomOptions& o) {
     if (offline_) return enterOfflineRoom(name.empty() ? kOfflineRoomName : name, o);
     if (!readyForRoomOp("createRoom")) return;
-    sendRoomRequest(netproto::CreateRoom{name, optionsMsg(o)}, "OnCreateRoomFailed");
+    sendRoomRequest(netproto::CreateRoom{name, optionsMsg(o)}, netproto::RoomOp::Create);
   }
   void joinOrCreate(const std::string& name, const RoomOptions& o) {
     if (name.empty()) {
@@ -201,7 +203,7 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
     }
     if (offline_) return enterOfflineRoom(name, o);
     if (!readyForRoomOp("joinOrCreateRoom")) return;
-    sendRoomRequest(netproto::JoinOrCreate{name, optionsMsg(o)}, "OnJoinRoomFailed");
+    sendRoomRequest(netproto::JoinOrCreate{name, optionsMsg(o)}, netproto::RoomOp::Join);
   }
   void leaveRoom() {
     if (!inRoom()) return;
@@ -321,6 +323,7 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
 
     if (phase_ == Phase::Pinging) pumpPings();
     if (!conn_) return;
+    if (hop_) pumpHop();
     conn_->service();
     netproto::Packet packet;
     while (conn_ && conn_->receive(packet)) {
@@ -380,6 +383,18 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
     std::unique_ptr<netproto::ClientConnection> conn;
     bool sent = false;
     double rtt = -1;
+  };
+
+  // A room request that the region's process sent on to another of its
+  // processes (Redirect): the connection to that one, kept beside the current
+  // connection until the room is joined there. Then it becomes the connection;
+  // when it fails, the request fails and the current connection stays.
+  struct Hop {
+    std::unique_ptr<netproto::ClientConnection> conn;
+    std::string address;
+    netproto::JoinRedirected request;
+    bool helloSent = false, welcomed = false;
+    double started = 0, serverTime = 0, welcomedAt = 0;
   };
 
   // ---- logging ----
@@ -528,6 +543,7 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
   // Closes the connection and forgets the room (its objects go locally).
   void dropConnection(bool tellServer) {
     clearRoom();
+    closeHop();
     for (auto& p : pings_)
       if (p.conn) p.conn->close();
     pings_.clear();
@@ -563,15 +579,107 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
   // fails at once, as a refused one would, instead of leaving the client
   // waiting for an answer that cannot come.
   template <class M>
-  void sendRoomRequest(const M& msg, const char* failure) {
+  void sendRoomRequest(const M& msg, netproto::RoomOp op) {
     std::vector<uint8_t> bytes;
     if (!netproto::encode(msg, bytes)) {
       logWarning(eng::cat("cannot write ", netproto::messageName(M::type), "; the request fails"));
-      queueReport(failure, {});
+      queueReport(failureReport(op), {});
       return;
     }
     phase_ = Phase::Joining;
+    requestOp_ = op;
     sendBytes(Delivery::Reliable, bytes);
+  }
+
+  static const char* failureReport(netproto::RoomOp op) {
+    switch (op) {
+      case netproto::RoomOp::Random:
+        return "OnJoinRandomFailed";
+      case netproto::RoomOp::Create:
+        return "OnCreateRoomFailed";
+      case netproto::RoomOp::Join:
+        break;
+    }
+    return "OnJoinRoomFailed";
+  }
+
+  // The room request failed: the client is back on the master server.
+  void joinFailed(int cause, std::string_view where) {
+    closeHop();
+    phase_ = Phase::Master;
+    const char* name = failureReport(requestOp_);
+    logInfo(eng::cat(name, " (", cause, ")", where));
+    report(name, {});
+  }
+
+  void closeHop() {
+    if (hop_ && hop_->conn) hop_->conn->close();
+    hop_.reset();
+  }
+
+  void pumpHop() {
+    Hop& h = *hop_;
+    h.conn->service();
+    if (h.conn->state() == netproto::ClientConnection::State::Connected && !h.helloSent) {
+      h.helloSent = true;
+      sendOn(*h.conn, netproto::Hello{netproto::kProtocolVersion, region_, appId_, version_});
+    }
+    netproto::Packet p;
+    while (h.conn->receive(p)) {
+      ++stats.packetsReceived;
+      stats.bytesReceived += p.bytes.size();
+      netproto::Message m;
+      if (!netproto::decode(p.bytes.data(), p.bytes.size(), m)) {
+        dropInput(eng::cat("a malformed packet of ", p.bytes.size(), " bytes from ", h.address));
+        continue;
+      }
+      if (auto* w = std::get_if<netproto::Welcome>(&m); w && !h.welcomed) {
+        h.welcomed = true;
+        h.serverTime = w->serverTime;
+        h.welcomedAt = now();
+        sendOn(*h.conn, h.request);
+      } else if (auto* r = std::get_if<netproto::Reject>(&m)) {
+        return joinFailed(r->cause, eng::cat(": refused by ", h.address));
+      } else if (auto* f = std::get_if<netproto::JoinFailed>(&m); f && h.welcomed) {
+        return joinFailed(f->cause, eng::cat(" at ", h.address));
+      } else if (std::holds_alternative<netproto::JoinedRoom>(m) && h.welcomed) {
+        // The room is there: that process is this client's server from now on,
+        // and what the previous one sent meanwhile is of no use.
+        logInfo(eng::cat("the room is served by ", h.address));
+        conn_->close();
+        conn_ = std::move(h.conn);
+        held_.clear();
+        held_.push_back(std::move(p));
+        rttSamples_ = 0;
+        timeOffset_ = h.serverTime - h.welcomedAt + rtt_ / 2;
+        lastPing_ = 0;
+        hop_.reset();
+        send(netproto::SetTimeout{backgroundTimeout_});
+        return;
+      } else if (!std::holds_alternative<netproto::Pong>(m)) {
+        // Anything else before the join (a second redirect among it) ends the request.
+        dropInput(eng::cat("an unexpected ", netproto::messageName(messageType(m)), " from ", h.address));
+        return joinFailed(netproto::kCauseNotAllowed, eng::cat(" at ", h.address));
+      }
+    }
+    if (h.conn->state() == netproto::ClientConnection::State::Closed)
+      return joinFailed(kCauseTimeout, eng::cat(": ", h.address, " closed the connection"));
+    if (now() - h.started > cfg_.connectTimeout)
+      return joinFailed(kCauseTimeout, eng::cat(": no answer from ", h.address));
+    h.conn->service();
+  }
+
+  static netproto::MessageType messageType(const netproto::Message& m) {
+    return std::visit([](const auto& x) { return std::decay_t<decltype(x)>::type; }, m);
+  }
+
+  template <class M>
+  void sendOn(netproto::ClientConnection& c, const M& msg) {
+    std::vector<uint8_t> bytes;
+    if (!netproto::encode(msg, bytes)) return;
+    ++stats.packetsSent;
+    stats.bytesSent += bytes.size();
+    c.send(Delivery::Reliable, bytes);
   }
 
   template <class M>
@@ -647,11 +755,23 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
     report("OnJoinedRoom", {});
   }
   void on(netproto::JoinFailed& m) {
-    if (phase_ != Phase::Joining) return dropInput("an unexpected join failure");
-    phase_ = Phase::Master;
-    static const char* names[] = {"OnJoinRandomFailed", "OnCreateRoomFailed", "OnJoinRoomFailed"};
-    logInfo(eng::cat(names[m.operation], " (", m.cause, ")"));
-    report(names[m.operation], {});
+    if (phase_ != Phase::Joining || hop_) return dropInput("an unexpected join failure");
+    joinFailed(m.cause, "");
+  }
+  void on(netproto::Redirect& m) {
+    if (phase_ != Phase::Joining || hop_) return dropInput("an unexpected redirect");
+    if (m.operation != static_cast<uint8_t>(requestOp_)) {
+      dropInput("a redirect of another request");
+      return joinFailed(netproto::kCauseNotAllowed, "");
+    }
+    auto c = cfg_.network->connect(m.address);
+    if (!c) return joinFailed(kCauseTimeout, eng::cat(": cannot use the address ", m.address));
+    logInfo(eng::cat("the room request goes on to ", m.address));
+    hop_.emplace();
+    hop_->conn = std::move(c);
+    hop_->address = m.address;
+    hop_->request = netproto::JoinRedirected{m.operation, m.name, m.options};
+    hop_->started = now();
   }
   void on(netproto::LeftRoom&) {
     if (leavesPending_ > 0) --leavesPending_;
@@ -735,6 +855,7 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
   void on(netproto::JoinRandom&) { dropInput("a client message from the server"); }
   void on(netproto::CreateRoom&) { dropInput("a client message from the server"); }
   void on(netproto::JoinOrCreate&) { dropInput("a client message from the server"); }
+  void on(netproto::JoinRedirected&) { dropInput("a client message from the server"); }
   void on(netproto::LeaveRoom&) { dropInput("a client message from the server"); }
   void on(netproto::SetMaster&) { dropInput("a client message from the server"); }
   void on(netproto::Instantiate&) { dropInput("a client message from the server"); }
@@ -861,6 +982,8 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
   int leavesPending_ = 0;
   std::deque<netproto::Packet> held_;
   std::vector<std::pair<std::string, eng::Value>> pendingReports_;
+  netproto::RoomOp requestOp_ = netproto::RoomOp::Random;
+  std::optional<Hop> hop_;
 
   RoomInfo roomInfo_;
   bool roomCleanup_ = true;

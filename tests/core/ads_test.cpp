@@ -123,6 +123,32 @@ TEST_F(AdsTest, StageAdAsksForTheStageStartInsteadOfGold) {
   EXPECT_TRUE(gm->PlayerTransform) << "the stage start is reached by name 0.7 s after the close";
 }
 
+TEST_F(AdsTest, StageAdWithoutASelectedCharacterIsRefusedBeforeTheAd) {
+  auto* alert = label("AlertText")->gameObject().addComponent<UI_AlertText>();
+  views->AlertText = alert;
+  auto* cm = object("CharacterManager")->addComponent<CharacterManager>();
+  cm->CurrentChar = "none";
+  gm->CM = cm;
+  net::setOfflineMode(true);
+  net::joinRandomRoom();
+  startAndLoad();
+  const auto ready = gm->rewardad;
+  gm->ShowStageAd();
+  EXPECT_FALSE(gm->ADview);
+  EXPECT_EQ(ads::headlessScript().shows, 0) << "no ad watched for a start that cannot be";
+  ASSERT_FALSE(alert->Q.empty());
+  EXPECT_EQ(alert->Q.back().text, langManager()->getLang("select_char"));
+  EXPECT_EQ(alert->Q.back().seconds, 2);
+  runSeconds(2);
+  EXPECT_EQ(gm->rewardad, ready);
+  EXPECT_TRUE(gm->rewardad->canShow()) << "the ad is kept for a later start";
+  EXPECT_FALSE(gm->PlayerTransform);
+
+  cm->CurrentChar = CharacterManager::DefaultChar().toJson();
+  gm->ShowStageAd();
+  EXPECT_EQ(ads::headlessScript().shows, 1) << "once a character is selected";
+}
+
 TEST_F(AdsTest, NoAdReadyMeansTheButtonsDoNothing) {
   ads::headlessScript().failLoads = 2;
   step(4);
@@ -133,6 +159,90 @@ TEST_F(AdsTest, NoAdReadyMeansTheButtonsDoNothing) {
   EXPECT_EQ(ads::headlessScript().shows, 0);
   runSeconds(2);
   EXPECT_FALSE(chance->activeSelf());
+}
+
+// A start-up of the ads service or loads that fail: the ads come once the
+// network is back, at the next retry.
+struct AdFailure {
+  const char* name;
+  int failedStarts;  // start-ups that fail, the first and then one every retry period
+  int failedLoads;   // loads that fail once the service has started
+};
+
+class AdRetry : public AdsTest, public ::testing::WithParamInterface<AdFailure> {
+ protected:
+  bool bothReady() const {
+    return gm->rewardad && gm->rewardad->canShow() && gm->interstitial && gm->interstitial->canShow();
+  }
+};
+
+TEST_P(AdRetry, IsTriedAgainLaterUntilBothAdsAreReady) {
+  const AdFailure& c = GetParam();
+  ads::headlessScript().failInitialize = c.failedStarts > 0;
+  ads::headlessScript().failLoads = c.failedLoads;
+  step(4);
+  const int retries = c.failedStarts + (c.failedLoads > 0 ? 1 : 0);
+  for (int r = 0; r < retries; ++r) {
+    EXPECT_FALSE(bothReady()) << "retry " << r;
+    runSeconds(GameManager::kAdRetrySeconds - 0.5f);
+    EXPECT_FALSE(bothReady()) << "not before the retry period, retry " << r;
+    if (r + 1 == c.failedStarts) ads::headlessScript().failInitialize = false;  // the network is back
+    runSeconds(0.6f);
+  }
+  ASSERT_TRUE(bothReady());
+  runSeconds(1.3f);
+  EXPECT_TRUE(chance->activeSelf()) << "the gold-ad button comes with the rewarded ad";
+
+  // Ready ads are not asked for again.
+  const int loads = ads::headlessScript().loads;
+  runSeconds(3 * GameManager::kAdRetrySeconds);
+  EXPECT_EQ(ads::headlessScript().loads, loads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, AdRetry,
+                         ::testing::Values(AdFailure{"StartUpFailsTwice", 2, 0},
+                                           AdFailure{"BothLoadsFail", 0, 2},
+                                           AdFailure{"StartUpThenALoadFail", 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AdsTest, ALoadFailureLeavesAReadyAdAloneAndNoUnitIdIsNotAskedForAgain) {
+  ads::headlessScript().failLoads = 1;  // the interstitial, first
+  step(4);
+  EXPECT_FALSE(gm->interstitial);
+  gm->ShowInterstitial();  // a death asks for one meanwhile, and gets it
+  step(2);
+  ASSERT_TRUE(gm->interstitial && gm->interstitial->canShow());
+  const auto ready = gm->interstitial;
+  const int loads = ads::headlessScript().loads;
+  runSeconds(GameManager::kAdRetrySeconds + 1);
+  EXPECT_EQ(gm->interstitial, ready) << "the retry finds both ads ready";
+  EXPECT_EQ(ads::headlessScript().loads, loads);
+
+  // Without a rewarded unit id no load can ever work: it is not retried.
+  gm->radId.clear();
+  gm->LoadRewardedAd();
+  step(2);
+  const int tried = ads::headlessScript().loads;
+  runSeconds(2 * GameManager::kAdRetrySeconds + 1);
+  EXPECT_EQ(ads::headlessScript().loads, tried);
+}
+
+TEST_F(AdsTest, ARetryDueWhileAnAdIsOnScreenLeavesItToCloseAndReloadsAfter) {
+  ads::useTimed(world, 40);  // on screen past the retry
+  ads::headlessScript().failLoads = 2;
+  step(4);
+  gm->ShowInterstitial();  // none ready: a death's request loads one
+  step(2);
+  ASSERT_TRUE(gm->interstitial && gm->interstitial->canShow());
+  gm->ShowInterstitial();
+  ASSERT_TRUE(gm->ADview);
+  runSeconds(GameManager::kAdRetrySeconds + 1);
+  EXPECT_TRUE(ads::onScreen().showing) << "the retry does not take the ad off the screen";
+  runSeconds(10);
+  EXPECT_FALSE(ads::onScreen().showing);
+  EXPECT_FALSE(gm->ADview) << "the ad closed as ever";
+  EXPECT_TRUE(gm->interstitial && gm->interstitial->canShow());
+  EXPECT_TRUE(gm->rewardad && gm->rewardad->canShow()) << "the close reloaded the missing rewarded ad";
 }
 
 TEST_F(AdsTest, GoldAdButtonShowsOnlyInTheMenuAndNeverDuringAnAd) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/headless_process.h"
+#include "tests/support/redis_process.h"
 #include "tests/support/server_process.h"
 
 namespace {
@@ -93,19 +94,24 @@ TEST(Loopback, ClientProgramsRaceOnTheRealServer) {
 
 // A whole race of three client programs on the real server: through every
 // tunnel to the goal one after the other, the end wait, the next maze.
-TEST(Loopback, ClientProgramsRaceTheWholeMazeOnTheRealServer) {
-  harness::ServerProcess server;
-  ASSERT_TRUE(server.started());
+// Three client programs race a whole maze, each entering through the server
+// address it is given; the players reach the goal in turn. What each printed
+// goes to *transcripts.
+void raceTheWholeMaze(const std::vector<std::string>& entries,
+                      std::vector<std::string>* transcripts = nullptr) {
   Scratch dir;
-  const fs::path settings = dir.root / "client.json";
-  std::ofstream(settings) << clientSettings(server.address());
+  auto settingsFor = [&](size_t i) {
+    const fs::path settings = dir.root / ("client" + std::to_string(i) + ".json");
+    std::ofstream(settings) << clientSettings(entries[i % entries.size()]);
+    return settings.string();
+  };
 
   // Ten game seconds to a wall second. The players reach the goal in turn, each
   // once it has seen the flags of those before it; none of them dies on the way.
-  auto client = [&](const char* name, const std::string& toGoal, bool watch) {
+  auto client = [&](size_t i, const char* name, const std::string& toGoal, bool watch) {
     std::vector<std::string> args{
         "--settings",
-        settings.string(),
+        settingsFor(i),
         "--data-dir",
         (dir.root / name).string(),
         "--realtime",
@@ -118,10 +124,10 @@ TEST(Loopback, ClientProgramsRaceTheWholeMazeOnTheRealServer) {
     if (watch) args.push_back("--watch");
     return std::make_unique<harness::HeadlessProcess>(args);
   };
-  auto first = client("first", "goal", true);
+  auto first = client(0, "first", "goal", true);
   ASSERT_TRUE(printed(*first, "room ", 15)) << first->transcript();
-  auto second = client("second", "flags 1; goal", false);
-  auto third = client("third", "flags 2; goal", false);
+  auto second = client(1, "second", "flags 1; goal", false);
+  auto third = client(2, "third", "flags 2; goal", false);
 
   EXPECT_EQ(first->wait(120), 0) << first->transcript();
   EXPECT_EQ(second->wait(30), 0) << second->transcript();
@@ -130,11 +136,15 @@ TEST(Loopback, ClientProgramsRaceTheWholeMazeOnTheRealServer) {
   std::vector<harness::HeadlessProcess*> all{first.get(), second.get(), third.get()};
   std::vector<std::string> names;
   for (auto* p : all) names.push_back(p->line("spawned ").substr(8));
+  if (transcripts)
+    for (auto* p : all) transcripts->push_back(p->transcript());
   const std::string maze = first->line("maze ");
   const std::string next = first->line("next maze ");
   ASSERT_FALSE(next.empty()) << first->transcript();
   for (size_t i = 0; i < all.size(); ++i) {
     SCOPED_TRACE(names[i]);
+    auto roomName = [](const std::string& line) { return line.substr(0, line.find(" players=")); };
+    EXPECT_EQ(roomName(all[i]->line("room ")), roomName(first->line("room "))) << "one room";
     EXPECT_EQ(all[i]->line("maze "), maze) << "one maze";
     EXPECT_FALSE(all[i]->line("through stage 8").empty());
     EXPECT_FALSE(all[i]
@@ -156,7 +166,31 @@ TEST(Loopback, ClientProgramsRaceTheWholeMazeOnTheRealServer) {
   EXPECT_FALSE(first->line("alert: " + names[0] + " has passed through the maze").empty());
   EXPECT_FALSE(first->line("notice: " + names[0] + " has cleared the maze").empty());
   EXPECT_FALSE(first->line("rank board:").empty());
+}
+
+TEST(Loopback, ClientProgramsRaceTheWholeMazeOnTheRealServer) {
+  harness::ServerProcess server;
+  ASSERT_TRUE(server.started());
+  raceTheWholeMaze({server.address()});
   EXPECT_TRUE(server.stop()) << "the server stops cleanly";
+}
+
+// The region's room directory sends the clients that enter through the other
+// process to the room's process before they join.
+TEST(Loopback, ClientProgramsRaceTheWholeMazeInARegionOfTwoProcesses) {
+  if (!harness::RedisProcess::available())
+    GTEST_SKIP() << "redis-server is not installed (scripts/packages.txt lists it): no region test";
+  harness::RedisProcess redis;
+  ASSERT_TRUE(redis.started()) << redis.transcript();
+  harness::ServerProcess a("{}", {"--redis", redis.address()}), b("{}", {"--redis", redis.address()});
+  ASSERT_TRUE(a.started() && b.started());
+  std::vector<std::string> said;
+  raceTheWholeMaze({a.address(), b.address()}, &said);
+  ASSERT_EQ(said.size(), 3u);
+  EXPECT_NE(said[1].find("the room is served by " + a.address()), std::string::npos)
+      << "the second client entered through the other process\n"
+      << said[1];
+  EXPECT_TRUE(a.stop() && b.stop()) << "both processes stop cleanly";
 }
 
 }  // namespace

@@ -17,15 +17,9 @@ class RosterActions : public MenuTest {
  protected:
   // Runs the grade-up result with the random draw r it will make.
   void gradeResultWith(int r) {
-    for (unsigned seed = 1; seed < 100000; ++seed) {
-      eng::Random probe(seed);
-      if (probe.R(0, 100) == r) {
-        world.random().seed(seed);
-        cm->CharGradeResult();
-        return;
-      }
-    }
-    FAIL() << "no seed draws " << r;
+    world.random().script({static_cast<double>(r)});
+    cm->CharGradeResult();
+    EXPECT_EQ(world.random().scriptedLeft(), 0u) << "the result makes one draw";
   }
   character storedChar(int slot) {
     character c;
@@ -162,6 +156,57 @@ TEST(OneDecimal, ADrawnValueIsCutNotRoundedToOneDecimal) {
   }
 }
 
+// Each chance of the draw at its boundary, with the draws scripted in the
+// draw's order: the six parts, the view, then the accessory, weapon and shield
+// tests (each followed by its part when it hits), the hit-point chain, the
+// skill chain (each hit followed by its skill) and the speed. Every miss draws
+// 99 (or 100 for a skill test).
+TEST_F(RosterActions, TheDrawsChancesHoldAtTheirBoundaries) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  struct Row {
+    const char* name;
+    std::vector<double> tests;  // from the accessory test on, the speed last
+    int level;
+    int acc, weapon, shield, hp, skill1, skill2, skill3;
+  };
+  const Row rows[] = {
+      {"accessory at 25", {25, 2, 99, 99, 99, 100}, 1, 2, 0, 0, 1, 0, 0, 0},
+      {"accessory at 26", {26, 99, 99, 99, 100}, 1, 0, 0, 0, 1, 0, 0, 0},
+      {"weapon at 12", {99, 12, 2, 99, 99, 100}, 1, 0, 2, 0, 1, 0, 0, 0},
+      {"weapon at 13", {99, 13, 99, 99, 100}, 1, 0, 0, 0, 1, 0, 0, 0},
+      {"shield at 12", {99, 99, 12, 2, 99, 100}, 1, 0, 0, 2, 1, 0, 0, 0},
+      {"shield at 13", {99, 99, 13, 99, 100}, 1, 0, 0, 0, 1, 0, 0, 0},
+      {"hit points at 51", {99, 99, 99, 51, 100}, 1, 0, 0, 0, 1, 0, 0, 0},
+      {"hit points at 50, 21", {99, 99, 99, 50, 21, 100}, 1, 0, 0, 0, 2, 0, 0, 0},
+      {"hit points at 50, 20, 8", {99, 99, 99, 50, 20, 8, 100}, 1, 0, 0, 0, 3, 0, 0, 0},
+      {"hit points at 50, 20, 7, 3", {99, 99, 99, 50, 20, 7, 3, 100}, 1, 0, 0, 0, 4, 0, 0, 0},
+      {"hit points at 50, 20, 7, 2", {99, 99, 99, 50, 20, 7, 2, 100}, 1, 0, 0, 0, 5, 0, 0, 0},
+      {"skills at 70.01", {99, 99, 99, 99, 70.01}, 20, 0, 0, 0, 1, 0, 0, 0},
+      {"skills at 70, 15.01", {99, 99, 99, 99, 70, 5, 15.01}, 20, 0, 0, 0, 1, 5, 0, 0},
+      {"skills at 70, 15, 8.01", {99, 99, 99, 99, 70, 5, 15, 6, 8.01}, 20, 0, 0, 0, 1, 5, 6, 0},
+      {"skills at 70, 15, 8", {99, 99, 99, 99, 70, 5, 15, 6, 8, 7}, 20, 0, 0, 0, 1, 5, 6, 7},
+      {"skills at 70, 15, 8 below level 20", {99, 99, 99, 99, 70, 5, 15, 6, 8}, 19, 0, 0, 0, 1, 5, 6, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<double> draws{0, 0, 0, 0, 0, 0, 4.87};
+    draws.insert(draws.end(), row.tests.begin(), row.tests.end());
+    draws.push_back(0.95);
+    world.random().script(draws);
+    const character c = cm->DrawCharacter(row.level);
+    EXPECT_EQ(world.random().scriptedLeft(), 0u) << "every scripted draw was made";
+    EXPECT_EQ(c.acc, row.acc);
+    EXPECT_EQ(c.weapon, row.weapon);
+    EXPECT_EQ(c.shield, row.shield);
+    EXPECT_EQ(c.hp, row.hp);
+    EXPECT_EQ(c.skill1, row.skill1);
+    EXPECT_EQ(c.skill2, row.skill2);
+    EXPECT_EQ(c.skill3, row.skill3);
+    EXPECT_FLOAT_EQ(c.view, 4.8f) << "cut, not rounded";
+    EXPECT_FLOAT_EQ(c.speed, 0.9f) << "cut, not rounded";
+  }
+}
+
 TEST_F(RosterActions, GradeUpIsRefusedWithoutASelectionOrGoldAndAlwaysClosesThePanel) {
   storeRoster({makeChar(1), makeChar(2)});
   ASSERT_NO_FATAL_FAILURE(start());
@@ -213,7 +258,7 @@ TEST_F(RosterActions, GradeSevenSucceedsBelowFiftyAndAFailureFallsBackToZero) {
   EXPECT_TRUE(cm->Fail->isPlaying());
 
   // The chance by grade: 71 - 3 x grade.
-  for (int g : {0, 3, 6}) {
+  for (int g = 0; g < 8; ++g) {
     cm->SetCharSlot(makeChar(2, 0, 0, g).toJson(), 2);
     gradeResultWith(70 - 3 * g);
     EXPECT_EQ(storedChar(2).grade, g + 1) << g;

@@ -201,6 +201,49 @@ TEST(Lobby, ChoosingAServerInARoomClearsTheMazeAndReconnectsThereWithoutARestart
   });
 }
 
+// The server list's button of a server index, found by its label.
+ui::Button* serverButton(const std::string& label) {
+  eng::GameObject* list = eng::World::current().findIncludingInactive("ServerList");
+  if (!list) return nullptr;
+  for (auto* t : list->transform().children()) {
+    auto* b = t->gameObject().getComponent<ui::Button>();
+    auto* l = t->gameObject().getComponent<ui::Label>();
+    if (b && l && l->text() == label) return b;
+  }
+  return nullptr;
+}
+
+TEST(Lobby, AServerSwitchNotBackWithinASecondRestartsAndThenConnectsToTheChosenServer) {
+  harness::Harness h(clients(1));
+  ASSERT_TRUE(h.runUntil([&] { return h.in(0, inRoom); }));
+  h.in(0, [] { eng::World::current().findIncludingInactive("ServerList")->setActive(true); });
+  h.step();
+  // Every datagram now takes 0.6 s each way: no connection is made within 1 s.
+  netproto::LinkConditions slow;
+  slow.minDelay = slow.maxDelay = 0.6;
+  h.network().setConditions(slow);
+  h.in(0, [&] {
+    ui::Button* three = serverButton(text("Server3"));
+    ASSERT_NE(three, nullptr);
+    three->click();
+    EXPECT_EQ(Prefs::getInt("ServerSelect", 0), 3);
+    EXPECT_TRUE(net::connecting());
+  });
+  const double switched = h.now();
+  ASSERT_TRUE(h.runUntil([&] { return h.in(0, [] { return eng::World::current().activeScene() == 0; }); }));
+  EXPECT_GT(h.now() - switched, 1.0);
+  EXPECT_LT(h.now() - switched, 1.2) << "restarted once the second had passed";
+
+  // The restarted program connects, slowly, to the server the button stored.
+  ASSERT_TRUE(h.runUntil([&] { return h.in(0, inRoom); }, 30));
+  h.in(0, [&] {
+    EXPECT_FALSE(net::offlineMode());
+    EXPECT_EQ(net::region(), "jp");
+    EXPECT_EQ(GameManager::GM->Servername, text("Server3"));
+    EXPECT_EQ(Prefs::getInt("ServerSelect", -1), 0) << "the join resets the choice";
+  });
+}
+
 TEST(Lobby, ServerNineGoesOfflineSilentlyAndTheWatchdogLeavesItAlone) {
   harness::Harness h(clients(1));
   ASSERT_TRUE(h.runUntil([&] { return h.in(0, inRoom); }));

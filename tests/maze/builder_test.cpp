@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,59 @@ TEST_F(MazeBuilder, RotateCodesBuildRollersOfTheirTypeButNotOnTheOuterWall) {
     ++normal;
   }
   EXPECT_EQ(normal, 7 * 7 - 2);
+}
+
+TEST_F(MazeBuilder, CodesNoGeneratorWritesAreBuiltAsTheTableReadsThem) {
+  // Inside a 9 x 9 stage of plain walls, one cell per code: what stands there.
+  struct Cell {
+    int code;
+    const char* roller;  // nullptr: no block at all
+    int type;
+  };
+  const Cell cells[] = {
+      {-1, nullptr, 0},
+      {-3, nullptr, 0},
+      {-4, nullptr, 0},
+      {-5, nullptr, 0},
+      {-6, nullptr, 0},
+      {-16, "RotateBlock", 6},
+      {-19, "RotateBlock", 9},
+      {-26, "RotateSpikeBlock", 6},
+      {-27, "RotateSpikeBlock", 7},
+      {-100, "RotateSpikeBlock", 80},
+  };
+  std::map<std::pair<int, int>, int> codes;
+  std::map<std::pair<int, int>, const Cell*> at;
+  int i = 0;
+  for (const Cell& cell : cells) {
+    const std::pair<int, int> rc{1 + i / 7, 1 + i % 7};
+    codes[rc] = cell.code;
+    at[rc] = &cell;
+    ++i;
+  }
+  ASSERT_TRUE(mm->Recive(codeOf({wallStage(9, 9, codes)})));
+  std::map<std::pair<int, int>, std::pair<std::string, int>> rollers;
+  for (eng::GameObject* o : underHolder("Block_Rotate")) {
+    Vec3 p = o->transform().position();
+    rollers[{static_cast<int>(p.z), static_cast<int>(p.x)}] = {o->name(),
+                                                               o->getComponent<Object_RollerBox>()->type};
+  }
+  std::set<std::pair<int, int>> blocks;
+  for (eng::GameObject* b : childrenOf(*mm->Holder[0])) {
+    const Vec3 p = b->transform().position();
+    blocks.insert({static_cast<int>(p.z), static_cast<int>(p.x)});
+  }
+  for (const auto& [rc, cell] : at) {
+    SCOPED_TRACE(testing::Message() << "code " << cell->code);
+    if (!cell->roller) {
+      EXPECT_FALSE(blocks.count(rc)) << "nothing is built";
+      EXPECT_FALSE(rollers.count(rc));
+    } else {
+      EXPECT_TRUE(blocks.count(rc)) << "a normal block under the roller";
+      EXPECT_EQ(rollers[rc], std::make_pair(std::string(cell->roller), cell->type));
+    }
+  }
+  EXPECT_EQ(rollers.size(), 5u);
 }
 
 TEST_F(MazeBuilder, ObjectCellsGetTheirTemplateAndUnsetTemplatesNothing) {

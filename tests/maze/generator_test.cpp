@@ -160,6 +160,89 @@ TEST(MazeGeneration, MapCodeHoldsEightStagesOfTheDrawnSizes) {
   }
 }
 
+// The room counts of the eight stages, width w and height h, lowest and
+// highest, and whether the stage draws its height before its width.
+struct StageRooms {
+  int wLow, wHigh, hLow, hHigh;
+  bool heightFirst;
+};
+constexpr StageRooms kStageRooms[8] = {
+    {5, 8, 5, 8, false},   {9, 12, 6, 8, false},    {8, 10, 10, 13, true},  {15, 17, 5, 6, false},
+    {9, 12, 16, 20, true}, {14, 16, 10, 15, false}, {11, 15, 19, 22, true}, {32, 34, 12, 13, false},
+};
+
+TEST(MazeGeneration, EachStageDrawsItsSizeFromItsOwnRangesInTheDrawOrder) {
+  // The sixteen size draws scripted: every value one below its range, every
+  // value one above it, and a value inside it that differs from the other side's;
+  // the stage headers of the map code show what each stage took.
+  enum Script { kBelow, kAbove, kInside };
+  for (Script script : {kBelow, kAbove, kInside}) {
+    SCOPED_TRACE(script == kBelow ? "below" : script == kAbove ? "above" : "inside");
+    Generator g(31);
+    std::vector<double> draws;
+    std::vector<std::pair<int, int>> rooms;  // (w, h) each stage ends with
+    for (const StageRooms& st : kStageRooms) {
+      double w = 0, h = 0;
+      int ew = 0, eh = 0;
+      switch (script) {
+        case kBelow:
+          w = st.wLow - 1, h = st.hLow - 1, ew = st.wLow, eh = st.hLow;
+          break;
+        case kAbove:
+          w = st.wHigh + 1, h = st.hHigh + 1, ew = st.wHigh, eh = st.hHigh;
+          break;
+        case kInside:
+          w = ew = st.wLow + 1, h = eh = st.hHigh - 1;
+          break;
+      }
+      if (st.heightFirst) {
+        draws.push_back(h);
+        draws.push_back(w);
+      } else {
+        draws.push_back(w);
+        draws.push_back(h);
+      }
+      rooms.push_back({ew, eh});
+    }
+    g.world.random().script(draws);
+    const std::string code = g.mm->MakeMapCode();
+    EXPECT_EQ(g.world.random().scriptedLeft(), 0u);
+    auto read = maze::ReadMapCode(code, 13);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->stages.size(), 8u);
+    for (size_t k = 0; k < 8; ++k) {
+      EXPECT_EQ(read->stages[k].cols, 2 * rooms[k].first + 1) << "stage " << k + 1;
+      EXPECT_EQ(read->stages[k].rows, 2 * rooms[k].second + 1) << "stage " << k + 1;
+    }
+  }
+}
+
+TEST(MazeGeneration, EachStageIsCarvedByItsOwnCarver) {
+  // The backtracker writes "start" to the log; stages 4 and 5 choose their
+  // carver with R(0, 5), the backtracker on 0. The first draw of the carving is
+  // scripted to 0, then to 1.
+  struct Row {
+    int stage;
+    bool backtrackerOn0, backtrackerOn1;
+  };
+  const Row rows[] = {{1, true, true},  {2, false, false}, {3, true, true},   {4, true, false},
+                      {5, true, false}, {6, false, false}, {7, false, false}, {8, false, false}};
+  Generator g(41);
+  int starts = 0;
+  g.world.setLogSink([&](eng::LogLevel, std::string_view line) { starts += line == "start"; });
+  for (const Row& row : rows) {
+    for (int first : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "stage " << row.stage << ", first draw " << first);
+      MazeGrid grid = g.mm->CreateStageGrid(row.stage);
+      starts = 0;
+      g.world.random().script({static_cast<double>(first)});
+      g.mm->CarveStage(grid, row.stage);
+      EXPECT_EQ(starts, (first == 0 ? row.backtrackerOn0 : row.backtrackerOn1) ? 1 : 0);
+      EXPECT_TRUE(isPerfect(grid));
+    }
+  }
+}
+
 TEST(MazeGeneration, SpecialWallsOfAnElevenByElevenGrid) {
   Generator g(3);
   for (int rep = 0; rep < 20; ++rep) {

@@ -112,11 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCode{"too few cells, no comma", "3,5.-7,-2,-7#"}, BadCode{"letter in a cell", withCell(3, "7a")},
         BadCode{"plus sign", withCell(3, "+1")}, BadCode{"space", withCell(3, " -7")},
         BadCode{"empty item", withCell(3, "")}, BadCode{"lone minus", withCell(3, "-")},
-        BadCode{"code -1", withCell(3, "-1")}, BadCode{"code -3", withCell(3, "-3")},
-        BadCode{"code -6", withCell(3, "-6")}, BadCode{"code -16", withCell(3, "-16")},
-        BadCode{"code -19", withCell(3, "-19")}, BadCode{"code -26", withCell(3, "-26")},
-        BadCode{"very negative", withCell(3, "-2147483648")}, BadCode{"object 3", withCell(8, "3")},
-        BadCode{"object 11", withCell(8, "11")}, BadCode{"object past the table", withCell(8, "13")},
+        BadCode{"below the int range", withCell(3, "-2147483649")},
+        BadCode{"far below the int range", withCell(3, "-99999999999")},
+        BadCode{"object 3", withCell(8, "3")}, BadCode{"object 11", withCell(8, "11")},
+        BadCode{"object past the table", withCell(8, "13")},
         BadCode{"object far past the table", withCell(8, "99999")},
         BadCode{"foreign character", withCell(3, "-7\n")},
         BadCode{"longer than any map code", std::string(maze::kMaxMapCodeLength, '-') + "#"}),
@@ -127,15 +126,27 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-TEST(MapCode, EveryGeneratedCodeIsKnownAndNothingElse) {
+TEST(MapCode, EveryNegativeCodeAndTheObjectCodesAreRead) {
   std::vector<int> known;
   for (int code = -40; code < 20; ++code)
     if (maze::IsKnownCellCode(code, 13)) known.push_back(code);
-  const std::vector<int> expected{-25, -24, -23, -22, -21, -20, -15, -14, -13, -12, -11, -10, -9, -8,
-                                  -7,  -2,  0,   1,   2,   4,   5,   6,   7,   8,   9,   10,  12};
+  std::vector<int> expected;
+  for (int code = -40; code < 0; ++code) expected.push_back(code);
+  for (int object : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 12}) expected.push_back(object);
   EXPECT_EQ(known, expected);
   // Without stage objects no object code is known.
   EXPECT_FALSE(maze::IsKnownCellCode(0, 0));
+}
+
+TEST(MapCode, CodesNoGeneratorWritesAreReadNotRefused) {
+  // Nothing (-1, -3 .. -6), rotate blocks of type 6 .. 9 (-16 .. -19), rotate
+  // spike blocks of type 6 and above (-26 and below), to the end of the int range.
+  for (const char* item : {"-1", "-3", "-4", "-5", "-6", "-16", "-19", "-26", "-1000", "-2147483648"}) {
+    std::string why;
+    auto read = ReadMapCode(withCell(4, item), 13, &why);
+    ASSERT_TRUE(read) << item << ": " << why;
+    EXPECT_EQ(read->stages[0].at(0, 4), std::stoi(item)) << item;
+  }
 }
 
 }  // namespace

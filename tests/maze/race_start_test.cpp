@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "core/GameManager.h"
@@ -14,11 +15,13 @@
 #include "match/maze/MazeElement.h"
 #include "match/maze/MazeManager.h"
 #include "match/player/Player_Controller.h"
+#include "match/world/Object_Fence.h"
 #include "match/world/Object_KeyBox.h"
 #include "platform/net/net.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/ui.h"
 #include "scene/scene.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -130,6 +133,90 @@ TEST(MazeRace, EveryClientBuildsTheMastersMazeAndLateJoinersToo) {
   }
   const int expected = h.in(0, blocks);
   for (int i : {1, 2}) EXPECT_EQ(h.in(i, blocks), expected) << "client " << i;
+}
+
+using gamefixture::allOf;
+
+TEST(MazeRace, GenerateMazePutsTheFenceAndTheElementWithItsCodeIntoTheRoom) {
+  harness::Harness h(clients(2, {1}));
+  ASSERT_TRUE(h.runUntil([&] { return h.in(0, [] { return net::inRoom() && !built().empty(); }); }));
+  h.in(1, [] { ServerManager::SM->ServerSelect(0); });
+  ASSERT_TRUE(h.runUntil([&] { return h.in(1, built) == h.in(0, built); }));
+  h.run(10);  // the first race's fence has gone
+  std::string code;
+  h.in(0, [&] {
+    ASSERT_TRUE(allOf<Object_Fence>().empty());
+    mm()->GenerateMaze();
+    EXPECT_EQ(mm()->mapcode, "Loading") << "right after the generation";
+    std::vector<Object_Fence*> fences = allOf<Object_Fence>();
+    std::vector<MazeElement*> elements = allOf<MazeElement>();
+    ASSERT_EQ(fences.size(), 1u);
+    ASSERT_EQ(elements.size(), 1u) << "the old element was cleared";
+    for (eng::GameObject* o : {&fences[0]->gameObject(), &elements[0]->gameObject()}) {
+      SCOPED_TRACE(o->name());
+      EXPECT_EQ(o->transform().position(), (eng::Vec3{1, 0, 0}));
+      EXPECT_EQ(o->transform().rotation(), eng::Quat{});
+      auto* view = o->getComponent<net::NetworkView>();
+      ASSERT_NE(view, nullptr);
+      EXPECT_TRUE(view->isRoomObject());
+    }
+    EXPECT_TRUE(fences[0]->getComponent<net::NetworkView>()->instantiationData().empty());
+    const eng::ValueList& data = elements[0]->getComponent<net::NetworkView>()->instantiationData();
+    ASSERT_EQ(data.size(), 1u) << "the map code is the only item";
+    const std::string* text = eng::as<std::string>(data[0]);
+    ASSERT_NE(text, nullptr);
+    code = *text;
+  });
+  auto read = maze::ReadMapCode(code, h.in(0, [] { return static_cast<int>(mm()->MapObject.size()); }));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->stages.size(), 8u);
+  ASSERT_TRUE(h.runUntil([&] { return h.in(1, built) == code; }));
+  EXPECT_EQ(h.in(0, built), code) << "the master builds it from its own element";
+  h.in(1, [&] {
+    std::vector<MazeElement*> elements = allOf<MazeElement>();
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0]->getComponent<net::NetworkView>()->instantiationData(),
+              eng::ValueList{eng::Value{code}});
+    EXPECT_EQ(allOf<Object_Fence>().size(), 1u);
+  });
+}
+
+TEST(MazeRace, ALateJoinerDuringTheEndWaitEndsTheRaceWithTheRoomAndRacesTheNextMaze) {
+  harness::Harness h(clients(2, {1}));
+  ASSERT_TRUE(h.runUntil([&] { return h.in(0, [] { return net::inRoom() && !built().empty(); }); }));
+  const std::string first = h.in(0, built);
+  // The first finisher's flag, as the goal plants it.
+  h.in(0, [] {
+    net::instantiate("Map/Flag", {3, 0, 3}, eng::Quat{}, 0,
+                     {std::string("Winner"), 0, net::localActor(), net::time()});
+  });
+  h.run(15);
+  ASSERT_TRUE(h.in(0, [] { return GameManager::GM->GameEnd; }));
+
+  // Client 1 joins now: the room replays the maze element, then the flag.
+  h.in(1, [] { ServerManager::SM->ServerSelect(0); });
+  ASSERT_TRUE(h.runUntil([&] { return h.in(1, built) == first; }));
+  h.run(1);
+  h.in(1, [&] {
+    GameManager& gm = *GameManager::GM.get();
+    EXPECT_TRUE(gm.GameStart);
+    EXPECT_TRUE(gm.GameEnd) << "the flag came after the maze: the race is over here too";
+    EXPECT_FALSE(gm.MazeGoal);
+    EXPECT_GT(gm.EndWaittime, 55) << "its own wait counts from the flag it saw";
+  });
+  const int masterCount = h.in(0, [] { return ViewManager::VM->CountText->count; });
+  const int joinerCount = h.in(1, [] { return ViewManager::VM->CountText->count; });
+  EXPECT_GT(masterCount, 40);
+  EXPECT_LE(std::abs(joinerCount - masterCount), 1) << "both count down to the first finish + 61 s";
+
+  // The master's wait ends first; its next maze starts the next race on both.
+  ASSERT_TRUE(h.runUntil([&] { return h.in(0, built) != first && h.in(1, built) == h.in(0, built); }, 60));
+  h.step();
+  h.in(1, [&] {
+    EXPECT_TRUE(GameManager::GM->GameStart);
+    EXPECT_FALSE(GameManager::GM->GameEnd);
+    EXPECT_EQ(GameManager::GM->EndWaittime, 61);
+  });
 }
 
 TEST(MazeRace, TheNextMazeReplacesTheFirstOnEveryClient) {

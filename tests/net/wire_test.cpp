@@ -41,7 +41,9 @@ TEST(Wire, EveryMessageReadsBackAsWritten) {
                               joined,
                               RpcFrom{2, RpcFields{200001, "Chat", 1, 9.5, std::string("hi")}},
                               StreamFrom{2, StreamFields{200001, 3.0, {1.0f, int32_t{90}}}},
-                              Destroyed{200001, 0}};
+                              Destroyed{200001, 0},
+                              Redirect{0, "127.0.0.1:27601", "room", RoomOptionsMsg{8, true, true, false}},
+                              JoinRedirected{2, "room", RoomOptionsMsg{}}};
   for (const auto& m : all) {
     auto b = bytesOf(m);
     Message back;
@@ -95,6 +97,9 @@ TEST(Wire, WriterRefusesWhatTheReaderWouldRefuse) {
   std::vector<uint8_t> out{1, 2, 3};
   EXPECT_FALSE(encode(Pong{std::nan(""), 0}, out));
   EXPECT_FALSE(encode(Hello{kProtocolVersion, "eu", std::string(kMaxNameBytes + 1, 'a'), "1.1"}, out));
+  EXPECT_FALSE(encode(Redirect{0, "", "room", RoomOptionsMsg{}}, out)) << "a redirect to no address";
+  EXPECT_FALSE(encode(Redirect{3, "127.0.0.1:1", "room", RoomOptionsMsg{}}, out)) << "an unknown operation";
+  EXPECT_FALSE(encode(JoinRedirected{0, "", RoomOptionsMsg{}}, out)) << "a redirected request for no room";
   Stream s;
   s.f.viewId = 100001;
   s.f.values.assign(kMaxStreamValues + 1, 1.0f);

@@ -18,90 +18,12 @@
 #include "platform/net/net.h"
 #include "platform/net/protocol/enet_transport.h"
 #include "platform/settings/settings.h"
+#include "tests/server/loopback_clients.h"
 #include "tests/support/server_process.h"
 
 namespace {
 
-// Lets the tests' own templates and methods through.
-constexpr const char* kOpenSettings =
-    R"({"server": {"allowedTemplates": ["*"], "allowedMethods": ["*"], "maxMessagesPerSecond": 400}})";
-
-class Listener : public eng::Component {
- public:
-  std::vector<std::string> seen;
-  int cause = 0;
-  void OnConnectedToMaster() { seen.push_back("master"); }
-  void OnJoinedRoom() { seen.push_back("joined"); }
-  void OnConnectionFail(int c) { cause = c; }
-  void OnPlayerLeftRoom(int a) { seen.push_back("left:" + std::to_string(a)); }
-  ENG_METHODS(Listener, ENG_METHOD(OnConnectedToMaster), ENG_METHOD(OnJoinedRoom),
-              ENG_METHOD(OnConnectionFail), ENG_METHOD(OnPlayerLeftRoom))
-};
-
-class Box : public eng::Component, public net::StreamObserver {
- public:
-  std::vector<std::string> heard;
-  float streamed = 0;
-  void onCreate() override { getComponent<net::NetworkView>()->observed = this; }
-  void Hear(const std::string& s) { heard.push_back(s); }
-  void serializeView(net::Stream& s, const net::MessageInfo&) override {
-    if (s.isWriting())
-      s.write(transform().position().x);
-    else if (auto x = s.read<float>())
-      streamed = *x;
-  }
-  ENG_METHODS(Box, ENG_METHOD(Hear))
-};
-
-struct Client {
-  explicit Client(const std::string& address, const std::string& name)
-      : world(eng::WorldConfig{name, 0.02f, 1.0f / 3, 1, false}) {
-    net::ClientConfig c = net::configFromSettings();
-    for (auto& r : c.regions) r.address = address;
-    net::configure(world, c);
-    eng::World::Scope s(world);
-    listener = world.createObject("listener")->addComponent<Listener>();
-  }
-  template <class F>
-  decltype(auto) in(F&& f) {
-    eng::World::Scope s(world);
-    return f();
-  }
-  void connect(const std::string& appId = settings::get<std::string>("net.appId", "")) {
-    in([&] { net::connect(net::ConnectSettings{net::HostType::FixedRegion, "kr", appId}, "1.1"); });
-  }
-  Box* box() {
-    return in([]() -> Box* {
-      for (auto* r : eng::World::current().roots())
-        if (auto* b = r->getComponent<Box>(); b && !r->destroyRequested()) return b;
-      return nullptr;
-    });
-  }
-  eng::World world;
-  Listener* listener;
-};
-
-// Runs the clients' frames in real time until cond holds.
-bool runUntil(std::vector<Client*> clients, const std::function<bool()>& cond, double seconds = 10) {
-  auto start = std::chrono::steady_clock::now();
-  auto last = start;
-  while (!cond()) {
-    auto now = std::chrono::steady_clock::now();
-    if (std::chrono::duration<double>(now - start).count() > seconds) return false;
-    float dt = std::chrono::duration<float>(now - last).count();
-    last = now;
-    for (auto* c : clients) c->world.frame(std::max(dt, 0.001f));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-void registerBox() {
-  eng::Templates::add("Test/Box", [](eng::GameObject& root) {
-    root.addComponent<net::NetworkView>();
-    root.addComponent<Box>();
-  });
-}
+using namespace loopback;
 
 TEST(ServerProcess, ClientsConnectJoinShareObjectsCallsAndStreamsAndLeave) {
   registerBox();

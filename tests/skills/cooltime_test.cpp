@@ -1,6 +1,8 @@
 // The cool-down contract between a skill and its button: presses while
 // cooling never arrive, the dial, stage-delayed rates, buttons that start
 // cooling, and the invincibility button.
+#include <limits>
+
 #include "core/SoundManager.h"
 #include "match/maze/MazeManager.h"
 #include "match/player/HPManager.h"
@@ -146,14 +148,70 @@ TEST_F(Cooldown, ButtonThatStartsCoolingBeginsAtItsStartTime) {
   EXPECT_FALSE(cool().Cool);
   ASSERT_TRUE(tap(*button));
   EXPECT_EQ(skill->presses, 1);
+}
 
-  // A start time at the length never advances: the button stays dark.
-  skill = makeButton({.cooltimemax = 5, .cooltimeStart = true, .cooltimestarttime = 5});
-  runSeconds(10);
-  EXPECT_FALSE(cool().bc->enabled());
-  EXPECT_TRUE(cool().exestart);
-  tap(*button);
-  EXPECT_EQ(skill->presses, 0);
+// Settings that would leave the button dark for good: each is refused with a
+// log line when the button starts, and the button works on the default length
+// or from the start of its cool-down.
+TEST_F(Cooldown, SettingsThatWouldNeverEndACooldownAreRefusedWhenTheButtonStarts) {
+  ASSERT_NE(spawn(makeCharacter({})), nullptr);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    Settings s;
+    float length;  // the length the button then has
+  };
+  const Case cases[] = {
+      {"no length", {.cooltimemax = 0}, 5},
+      {"a negative length", {.cooltimemax = -3}, 5},
+      {"a length that is no number", {.cooltimemax = nan}, 5},
+      {"an endless length", {.cooltimemax = inf}, 5},
+      {"a start at the length", {.cooltimemax = 4, .cooltimeStart = true, .cooltimestarttime = 4}, 4},
+      {"a start past the length", {.cooltimemax = 4, .cooltimeStart = true, .cooltimestarttime = 9}, 4},
+      {"a start that is no number", {.cooltimemax = 4, .cooltimeStart = true, .cooltimestarttime = nan}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t lines = log.size();
+    PressCounter* skill = makeButton(c.s);
+    ASSERT_EQ(log.size(), lines + 1);
+    EXPECT_NE(log.back().find("refused"), std::string::npos) << log.back();
+    EXPECT_EQ(cool().cooltimemax, c.length);
+    if (!c.s.cooltimeStart) {
+      ASSERT_TRUE(tap(*button));
+    }
+    EXPECT_TRUE(cool().Cool);
+    runSeconds(c.length - 0.1f);
+    EXPECT_FALSE(cool().bc->enabled());
+    runSeconds(0.2f);
+    EXPECT_FALSE(cool().Cool);
+    ASSERT_TRUE(tap(*button)) << "the button works again";
+    EXPECT_EQ(skill->presses, c.s.cooltimeStart ? 1 : 2);
+  }
+  // A start just short of the length is kept.
+  const size_t lines = log.size();
+  makeButton({.cooltimemax = 4, .cooltimeStart = true, .cooltimestarttime = 3.9f});
+  EXPECT_EQ(log.size(), lines);
+  runSeconds(0.2f);
+  EXPECT_FALSE(cool().Cool);
+}
+
+TEST_F(Cooldown, AShieldWhoseTemplateHasNoLengthTakesOneHitNotEveryHit) {
+  const eng::Template* shield = eng::Templates::find("Skill/Skill_Shield_Button");
+  ASSERT_NE(shield, nullptr);
+  eng::Templates::add(shield->path, [build = shield->build](eng::GameObject& o) {
+    build(o);
+    o.getComponent<Skill_Cooltime>()->cooltimemax = 0;
+  });
+  Player_Controller* pc = spawn(makeCharacter({.hp = 3, .skill1 = 11}));
+  ASSERT_NE(pc, nullptr);
+  ASSERT_TRUE(pc->shield);
+  EXPECT_TRUE(logged("refused"));
+  pc->Hit(1);
+  EXPECT_EQ(gm->HM->hitpoint, 3) << "the shield takes the first hit";
+  pc->Hit(1);
+  EXPECT_EQ(gm->HM->hitpoint, 2) << "and cools, so the next one hurts";
 }
 
 TEST_F(Cooldown, InvincibilityButtonAddsTimerIconAndAuraForEightSeconds) {

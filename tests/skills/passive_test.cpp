@@ -2,6 +2,7 @@
 // invincibility timers at once.
 #include <algorithm>
 
+#include "core/ViewManager.h"
 #include "match/maze/MazeManager.h"
 #include "match/player/HPManager.h"
 #include "match/skills/PassiveSkills.h"
@@ -285,7 +286,7 @@ TEST_F(Passive, HpRecoveryReturnsAPointThirtySecondsAfterTheLossWasNoticed) {
   EXPECT_FALSE(regen->detect) << "full again: no new count";
 }
 
-TEST_F(Passive, HpRecoveryHealsAlsoWhenRefilledMeanwhileAndWaitsForALongerCooldown) {
+TEST_F(Passive, HpRecoveryNeverGoesAboveTheMaximumAndWaitsForALongerCooldown) {
   ASSERT_NE(withSkill(20, 3), nullptr);
   auto* regen = passive()[0]->getComponent<Skill_Hpregen>();
   Skill_Cooltime* sc = icon();
@@ -300,9 +301,20 @@ TEST_F(Passive, HpRecoveryHealsAlsoWhenRefilledMeanwhileAndWaitsForALongerCooldo
   runSeconds(39.8f);
   EXPECT_EQ(hm.hitpoint, 3) << "the count is done, the icon still cools";
   EXPECT_EQ(regen->re, 30);
+  const auto own = passive()[0]->getComponent<eng::AudioSource>();
+  const unsigned heals = own->playCount();
   runSeconds(1.2f);
-  EXPECT_EQ(hm.hitpoint, 4) << "one more than the maximum, the heal does not look again";
+  EXPECT_FALSE(regen->detect) << "the count has ended";
+  EXPECT_EQ(hm.hitpoint, 3) << "refilled meanwhile: the heal stops at the maximum";
   EXPECT_EQ(hm.MaxHP, 3);
+  EXPECT_EQ(own->playCount(), heals + 1) << "the count still ends as always";
+  EXPECT_TRUE(gamefixture::contains(gamefixture::alerts(ViewManager::VM->AlertText2), lang("hpregen")));
+  int full = 0;
+  for (int i = 0; i < 5; ++i) full += hm.HP[i] && hm.HP[i]->activeSelf();
+  EXPECT_EQ(full, 3) << "three full hearts, not four";
+  runSeconds(40);
+  EXPECT_EQ(hm.hitpoint, 3);
+  EXPECT_FALSE(regen->detect) << "full: no new count";
 }
 
 TEST_F(Passive, OfTwoOverlappingInvincibilityTimersTheFirstToEndLeavesTheOtherInCharge) {

@@ -218,19 +218,29 @@ TEST_F(Sight, AKeyObservationPressDuringItsEffectCountsTheTimeTwice) {
   EXPECT_EQ(fc->vogan2, 0);
 }
 
-TEST_F(Sight, TheShownKeyGoingLetsTheCameraSpectateUntilTheEffectEnds) {
-  auto buttons = withSkills(39);
+TEST_F(Sight, TheShownKeyGoingLetsTheCameraSpectateUntilTheEffectEndsThenTheOwnHeightIsBack) {
+  // View 4.8 widened by wide eyesight (x 1.3), and the grade bonus of grade 4.
+  pc = spawn(makeCharacter({.view = 4.8f, .grade = 4, .skill1 = 39, .skill2 = 2}));
+  ASSERT_NE(pc, nullptr);
+  fc = gm->FC.get();
+  auto buttons = active();
   ASSERT_EQ(buttons.size(), 1u);
+  const float height = fc->vogan;
+  ASSERT_NEAR(height, 4.8f * 1.3f + 4 * 0.05f, 1e-4f);
   eng::Ref<eng::GameObject> key = makeKey(pc->transform().position() + eng::Vec3{6, 0, 6});
   ASSERT_TRUE(tap(*buttons[0]));
   step();
   eng::destroy(key.get());
   step(2);
   EXPECT_EQ(fc->Target.get(), own()) << "the camera picked a player by itself (here the only one)";
+  EXPECT_EQ(fc->vogan, Follow_Camera::kSpectateHeight) << "at the spectating height meanwhile";
   EXPECT_EQ(fc->vogan2, 1.5f) << "the effect still runs";
   runSeconds(3);
   EXPECT_EQ(fc->Target.get(), own());
   EXPECT_EQ(fc->vogan2, 0);
+  EXPECT_EQ(fc->vogan, height) << "the own player's view, grade bonus and wide eyesight are back";
+  step();
+  EXPECT_NEAR(fc->transform().position().y, height, 1e-4f);
 }
 
 // Observation in a room: client 0 observes client 1's player.
@@ -271,12 +281,14 @@ TEST(SightInARoom, ObservationFollowsAnotherPlayerWithItsNameAndComesBack) {
   room.h.in(0, [&] {
     EXPECT_TRUE(view->s);
     EXPECT_EQ(fc->Target.get(), &mine->gameObject()) << "the only player left";
+    EXPECT_EQ(fc->vogan, Follow_Camera::kSpectateHeight);
   });
   room.h.run(3);
   room.h.in(0, [&] {
     EXPECT_FALSE(view->s);
     EXPECT_EQ(fc->Target.get(), &mine->gameObject());
     EXPECT_EQ(fc->vogan2, 0);
+    EXPECT_EQ(fc->vogan, 4.5f) << "the caster's own view again";
   });
 }
 

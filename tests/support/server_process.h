@@ -24,6 +24,8 @@ class ServerProcess {
   bool alive() { return child_.running(); }
   // Stops it with SIGTERM (SIGKILL after 5 s); true when it exited by itself with status 0.
   bool stop();
+  // Kills it at once (SIGKILL), as a crash would end it.
+  void kill() { child_.kill(); }
   std::vector<std::string> lines() { return child_.lines(); }
   bool logged(const std::string& part) { return child_.logged(part); }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "core/PrefsManager.h"
 #include "match/world/Object_Flag.h"
@@ -157,6 +158,20 @@ TEST(GoalRoom, LaterFinishersGetRankedFlagsAndEveryClientEndsTheRace) {
       EXPECT_GT(ViewManager::VM->CountText->count, 55) << "client " << i;
       EXPECT_EQ(static_cast<bool>(fs[0]->gameObject().getComponent<net::NetworkView>()), i == 0)
           << "only the owner keeps the first flag's network view";
+      // "GamefinishAll": the finisher's line for 4 s, then the hurry-up for 6 s.
+      const UI_AlertText& alert = *ViewManager::VM->AlertText;
+      const std::string finished = room.copy(i, 0)->PlayerName + lang("Playerfinish");
+      EXPECT_EQ(lang("HurryUp"), "[ffffff]Hurry Up!no engouh time!");
+      auto hurry = std::find_if(alert.Q.begin(), alert.Q.end(),
+                                [](const UI_AlertText::Entry& e) { return e.text == lang("HurryUp"); });
+      ASSERT_NE(hurry, alert.Q.end()) << "client " << i;
+      EXPECT_EQ(hurry->seconds, 6) << "client " << i;
+      if (hurry == alert.Q.begin()) {
+        EXPECT_EQ(alert.UL->text(), finished) << "client " << i << ": on display before it";
+      } else {
+        EXPECT_EQ((hurry - 1)->text, finished) << "client " << i;
+        EXPECT_EQ((hurry - 1)->seconds, 4) << "client " << i;
+      }
     });
   }
   finish(1);
@@ -179,6 +194,37 @@ TEST(GoalRoom, LaterFinishersGetRankedFlagsAndEveryClientEndsTheRace) {
     for (auto* f : flags()) views += f->gameObject().getComponent<net::NetworkView>() != nullptr;
     EXPECT_EQ(views, 2);
   });
+}
+
+// Three players in the room, one of them without a player object: the goal's
+// reward counts the player objects.
+TEST(GoalRoom, TheMazeClearRewardCountsThePlayerObjects) {
+  Room room(3);
+  room.h.each([](int) { placeEndZone(); });
+  room.h.in(2, [&] { net::destroy(&room.local(2)->gameObject()); });
+  room.h.run(1);
+  struct Finish {
+    int client;
+    std::set<int> exp;      // c = 1 + 0.1 x 2 = 1.2 times 25 h (h 8..11), later 17 h (h 7..11)
+    int goldLow, goldHigh;  // 1.2 l, l 70..99, later 49..64
+  };
+  const Finish finishes[] = {{0, {240, 270, 300, 330}, 84, 118}, {1, {142, 163, 183, 204, 224}, 58, 76}};
+  for (const Finish& f : finishes) {
+    SCOPED_TRACE(testing::Message() << "client " << f.client);
+    Player_Controller* pc = room.local(f.client);
+    room.h.in(f.client, [&] {
+      EXPECT_EQ(net::players().size(), 3u);
+      EXPECT_EQ(worldtest::gameManager()->PM->transform().childCount(), 2);
+      reachGoal(pc, [&] { room.h.step(); });
+      std::vector<Object_StageBox*> boxes = worldtest::allOf<Object_StageBox>();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0]->tk->text, "Maze Clear");
+      EXPECT_TRUE(f.exp.count(boxes[0]->oexp)) << boxes[0]->oexp;
+      EXPECT_GE(boxes[0]->ogold, f.goldLow);
+      EXPECT_LE(boxes[0]->ogold, f.goldHigh);
+    });
+    room.h.run(0.5);
+  }
 }
 
 TEST(GoalRoom, FlagDataFromAnotherClientIsCheckedBeforeTheRaceEnds) {

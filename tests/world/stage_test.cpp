@@ -106,6 +106,34 @@ TEST_F(TunnelTest, AnotherClientsPlayerPassesWithoutEffectHere) {
   EXPECT_EQ(stageBox(), nullptr);
 }
 
+// A room of three players of whom one has no player object: a tunnel's
+// reward counts the players in the room.
+TEST(StageRewardRoom, ATunnelPaysByThePlayersInTheRoom) {
+  worldtest::Room room(3);
+  room.h.in(2, [&] { net::destroy(&room.local(2)->gameObject()); });
+  room.h.run(1);
+  const eng::Vec3 pivot{10.5f, -1, 12};
+  room.h.in(0, [&] {
+    EXPECT_EQ(net::players().size(), 3u);
+    EXPECT_EQ(worldtest::gameManager()->PM->transform().childCount(), 2) << "two player objects";
+    auto* o = eng::instantiate("Map/Tunnel", pivot, eng::Quat{}, &worldtest::mazeManager()->mh->transform());
+    o->getComponent<Object_Tunnel>()->stage = 3;
+  });
+  room.h.step();
+  Player_Controller* me = room.local(0);
+  for (float dz : {-1.5f, 0.0f, 1.5f}) {
+    room.h.in(0, [&] { me->transform().setPosition({pivot.x + 0.5f, 0, pivot.z + dz}); });
+    room.h.step();
+  }
+  room.h.in(0, [&] {
+    Object_StageBox* box = stageBox();
+    ASSERT_NE(box, nullptr);
+    // c = 1 + 0.1 x 3 = 1.3: gold 1.3 x 12, exp 1.3 x d x 3 x 2.3 for d = 5, 6, 7.
+    EXPECT_EQ(box->ogold, 15);
+    EXPECT_TRUE(box->oexp == 44 || box->oexp == 53 || box->oexp == 62) << box->oexp;
+  });
+}
+
 TEST(StageReward, FactorAndAmountsFollowTheRoomSize) {
   EXPECT_FLOAT_EQ(Object_Tunnel::RewardFactor(true, 16), 0.5f) << "offline whatever the room holds";
   EXPECT_FLOAT_EQ(Object_Tunnel::RewardFactor(false, 1), 1.1f);

@@ -59,9 +59,9 @@ TEST_F(Throws, AThrowerStandingOnHisTrapIsRootedForFiveSecondsAndToldNothing) {
   eng::Ref<Object_Trap> trap = allOf<Object_Trap>()[0];
   EXPECT_EQ(trap->pv, me->pv) << "the copy knows its thrower";
   step(5);
-  EXPECT_EQ(childOf<Object_Knot>(me), nullptr) << "it catches nobody in the air";
+  EXPECT_EQ(childOf<Object_Knot>(me), nullptr) << "not at the throw, which starts inside him";
   runSeconds(1.5f);
-  ASSERT_FALSE(trap) << "it landed at the thrower's feet and caught him";
+  ASSERT_FALSE(trap) << "it fell onto the thrower and caught him";
   Object_Knot* knot = childOf<Object_Knot>(me);
   ASSERT_NE(knot, nullptr);
   EXPECT_EQ(knot->transform().localPosition(), (eng::Vec3{0, 0.3f, 0}));
@@ -90,7 +90,6 @@ TEST_F(Throws, ATrapLyingAwayFromItsThrowerWaitsUnderTheMazeHolderForTheNextPlay
   runSeconds(40);
   ASSERT_EQ(allOf<Object_Trap>().size(), 1u) << "a trap has no time limit";
   Object_Trap* trap = allOf<Object_Trap>()[0];
-  EXPECT_TRUE(trap->lying);
   EXPECT_EQ(trap->transform().parent(), &gm->MM->mh->transform());
   EXPECT_NEAR(trap->transform().position().y, -0.45f, 0.02f) << "on the floor";
   EXPECT_EQ(childOf<Object_Knot>(me), nullptr);
@@ -99,6 +98,65 @@ TEST_F(Throws, ATrapLyingAwayFromItsThrowerWaitsUnderTheMazeHolderForTheNextPlay
   step(2);
   EXPECT_NE(childOf<Object_Knot>(me), nullptr);
   EXPECT_TRUE(allOf<Object_Trap>().empty());
+}
+
+// The two throws that catch, and the mark each leaves on the one it catches.
+struct Catch {
+  const char* call;
+  bool (*marked)(const Player_Controller*);
+};
+const Catch kCatches[] = {
+    {"TrapThrow", [](const Player_Controller* pc) { return childOf<Object_Knot>(pc) != nullptr; }},
+    {"MushroomThrow", [](const Player_Controller* pc) { return childOf<Object_Poison>(pc) != nullptr; }},
+};
+
+eng::GameObject* thrownCopy() {
+  std::vector<Object_Thrown*> copies = allOf<Object_Thrown>();
+  return copies.empty() ? nullptr : &copies[0]->gameObject();
+}
+
+TEST_F(Throws, AThrownCopyCatchesWhoItFallsIntoBeforeItHasLanded) {
+  for (const Catch& c : kCatches) {
+    SCOPED_TRACE(c.call);
+    const float feet = me->transform().position().y;
+    throwHere(c.call);
+    eng::Ref<eng::GameObject> copy = thrownCopy();
+    ASSERT_TRUE(copy);
+    float lastY = copy->transform().position().y;
+    for (int i = 0; i < 150 && copy; ++i) {
+      lastY = copy->transform().position().y;
+      step();
+    }
+    ASSERT_FALSE(copy) << "it fell into the thrower standing under it";
+    EXPECT_TRUE(c.marked(me));
+    EXPECT_GT(lastY, feet + 0.4f) << "caught in the fall through his body, not once it lay at his feet";
+    runSeconds(6);  // the mark's 5 s
+  }
+}
+
+TEST_F(Throws, AGiantThrowerIsNotCaughtByTheThrowHeStandsInButWhenHeComesBack) {
+  // Three times as tall, as the giant skill makes him: the throw point, one
+  // unit above his feet, is inside him.
+  me->transform().setLocalScale({3, 3, 3});
+  step();
+  for (const Catch& c : kCatches) {
+    SCOPED_TRACE(c.call);
+    moveTo({5, 0, 5});
+    step();
+    throwHere(c.call);
+    eng::Ref<eng::GameObject> copy = thrownCopy();
+    ASSERT_TRUE(copy);
+    runSeconds(2);
+    ASSERT_TRUE(copy) << "it fell through him and lies at his feet";
+    EXPECT_FALSE(c.marked(me));
+    moveTo({9, 0, 5});
+    step(2);
+    moveTo({5, 0, 5});
+    step(2);
+    EXPECT_FALSE(copy) << "he came back into it";
+    EXPECT_TRUE(c.marked(me));
+    runSeconds(6);
+  }
 }
 
 TEST_F(Throws, AMushroomNobodyTouchesGoesThirtySecondsAfterItStarted) {
@@ -212,7 +270,6 @@ TEST_F(OfflineWorld, InABuiltMazeATrapLiesOnTheFloorUntilTheNextMazeAndItemsAreT
   runSeconds(2);
   ASSERT_EQ(allOf<Object_Trap>().size(), 1u);
   eng::Ref<Object_Trap> trap = allOf<Object_Trap>()[0];
-  EXPECT_TRUE(trap->lying);
   EXPECT_NEAR(trap->transform().position().y, -0.45f, 0.02f) << "on the floor slab";
   ASSERT_TRUE(gm->MM->Recive(gm->MM->MakeMapCode()));
   step(2);

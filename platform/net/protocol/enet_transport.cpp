@@ -156,27 +156,32 @@ std::shared_ptr<ClientNetwork> makeEnetNetwork() {
 // ---- server ----
 
 struct EnetServer::Impl {
+  // A peer id is the peer's slot in the host and a serial that tells one
+  // connection in that slot from the next one; the id is kept in the peer's
+  // data, so that finding the peer of an id is an index and a compare.
+  static constexpr PeerId kSlots = ENET_PROTOCOL_MAXIMUM_PEER_ID + 1;
+  static constexpr PeerId kMaxSerial = 0xFFFFFFFFu / kSlots;
   ENetHost* host = nullptr;
-  std::unordered_map<PeerId, ENetPeer*> peers;
-  PeerId nextId = 1;
+  PeerId nextSerial = 1;
   int peerTimeoutMs = 10000;
   double start = steadySeconds();
 
-  PeerId idOf(ENetPeer* p) const { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(p->data)); }
+  static PeerId idOf(const ENetPeer* p) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(p->data)); }
   ENetPeer* peer(PeerId id) const {
-    auto it = peers.find(id);
-    return it == peers.end() ? nullptr : it->second;
+    size_t slot = id % kSlots;
+    if (id == 0 || slot >= host->peerCount) return nullptr;
+    ENetPeer* p = &host->peers[slot];
+    return idOf(p) == id ? p : nullptr;
   }
   bool translate(ENetEvent& ev, ServerEvent& out) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
-        PeerId id = nextId++;
-        if (nextId == 0) nextId = 1;
+        PeerId id = nextSerial * kSlots + static_cast<PeerId>(ev.peer - host->peers);
+        if (++nextSerial > kMaxSerial) nextSerial = 1;
         ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
         enet_peer_timeout(ev.peer, 0, static_cast<enet_uint32>(peerTimeoutMs / 2),
                           static_cast<enet_uint32>(peerTimeoutMs));
         keepThrottleOpen(ev.peer);
-        peers[id] = ev.peer;
         out.kind = ServerEvent::Kind::Connected;
         out.peer = id;
         char ip[64] = "?";
@@ -187,7 +192,7 @@ struct EnetServer::Impl {
       case ENET_EVENT_TYPE_DISCONNECT: {
         PeerId id = idOf(ev.peer);
         ev.peer->data = nullptr;
-        if (!peers.erase(id)) return false;  // cut off by us already
+        if (id == 0) return false;  // cut off by us already
         out.kind = ServerEvent::Kind::Disconnected;
         out.peer = id;
         return true;
@@ -199,7 +204,7 @@ struct EnetServer::Impl {
         out.packet.delivery = ev.channelID == 0 ? Delivery::Reliable : Delivery::Unreliable;
         out.packet.bytes.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
         enet_packet_destroy(ev.packet);
-        return id != 0 && peers.count(id);
+        return id != 0;
       }
       default:
         return false;
@@ -211,7 +216,8 @@ EnetServer::EnetServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 EnetServer::~EnetServer() {
   if (impl_->host) {
-    for (auto& [id, p] : impl_->peers) enet_peer_disconnect_now(p, 0);
+    for (size_t i = 0; i < impl_->host->peerCount; ++i)
+      if (impl_->host->peers[i].data) enet_peer_disconnect_now(&impl_->host->peers[i], 0);
     enet_host_flush(impl_->host);
     enet_host_destroy(impl_->host);
   }
@@ -276,7 +282,6 @@ void EnetServer::sendMany(const std::vector<PeerId>& ids, Delivery d, const std:
 void EnetServer::disconnect(PeerId id) {
   ENetPeer* p = impl_->peer(id);
   if (!p) return;
-  impl_->peers.erase(id);
   p->data = nullptr;
   enet_peer_disconnect_now(p, 0);
 }

@@ -89,6 +89,10 @@ const char* messageName(MessageType t) {
       return "RpcFrom";
     case MessageType::StreamFrom:
       return "StreamFrom";
+    case MessageType::Redirect:
+      return "Redirect";
+    case MessageType::JoinRedirected:
+      return "JoinRedirected";
   }
   return "unknown";
 }

@@ -4,7 +4,7 @@
 // (server/) both link this library, and it depends on nothing of the engine.
 //
 // ---------------------------------------------------------------------------
-// Wire format, version 1 (kProtocolVersion)
+// Wire format, version 2 (kProtocolVersion)
 // ---------------------------------------------------------------------------
 // Transport: ENet over UDP (or the in-process network of the tests). Channel 0
 // is reliable and ordered; channel 1 is unreliable and sequenced (a record older
@@ -41,6 +41,11 @@
 //   JoinRandom     (nothing)
 //   CreateRoom     str<64> name ("" = the server generates one), options
 //   JoinOrCreate   str<64> name (not empty), options
+//   JoinRedirected u8 operation (0 random, 1 create, 2 join), str<64> name (not
+//                  empty), options: the request a redirect sent here, answered
+//                  by this process without another redirect: 0 joins that room
+//                  only (open, visible and not full), 1 creates it, 2 joins or
+//                  creates it
 //   LeaveRoom      (nothing)
 //   SetMaster      i32 actor
 //   Instantiate    i32 viewId, str<128> path, vec3 position, quat rotation,
@@ -57,6 +62,9 @@
 //                  u8 count, i32 actors[count]   (the cached objects follow as
 //                  Instantiate messages, in the order they were made)
 //   JoinFailed     u8 operation (0 random, 1 create, 2 join), i32 cause
+//   Redirect       u8 operation, str<64> address ("host:port" of the region's
+//                  process that holds or is to hold the room), str<64> name,
+//                  options: the client connects there and sends JoinRedirected
 //   LeftRoom       (nothing)
 //   PlayerJoined   i32 actor
 //   PlayerLeft     i32 actor
@@ -65,6 +73,11 @@
 //   Destroyed      i32 viewId, i32 sender (0: the server, cleaning up after a leaver)
 //   RpcFrom        i32 sender, then the Rpc fields
 //   StreamFrom     i32 sender, then the Stream fields                 (channel 1)
+//
+// A region may be served by several processes sharing a room directory; a
+// room lives in one of them. A process answers a room request for a room that
+// another holds (or, for a create, that the least loaded one should hold) with
+// Redirect. The client follows at most one redirect per request.
 //
 // View ids: a client numbers the objects it makes in its own range, actor *
 // kViewIdsPerActor + n (1 <= n < kViewIdsPerActor); the server refuses an id
@@ -88,7 +101,7 @@
 
 namespace netproto {
 
-constexpr uint16_t kProtocolVersion = 1;
+constexpr uint16_t kProtocolVersion = 2;
 
 // ---- limits ----
 constexpr size_t kMaxPacketBytes = 256 * 1024;  // also ENet's packet-size limit
@@ -97,6 +110,7 @@ constexpr size_t kMaxNameBytes = 64;            // room names, method names, app
 constexpr size_t kMaxPathBytes = 128;           // template paths
 constexpr size_t kMaxRegionBytes = 16;
 constexpr size_t kMaxVersionBytes = 32;
+constexpr size_t kMaxAddressBytes = 64;  // "host:port"
 constexpr size_t kMaxDataItems = 16;     // instantiation data values
 constexpr size_t kMaxStreamValues = 16;  // values in one stream record
 constexpr int kMaxPlayers = 16;
@@ -114,6 +128,7 @@ constexpr int kCauseGameClosed = 32764;
 constexpr int kCauseGameExists = 32766;
 constexpr int kCauseNoMatch = 32760;
 constexpr int kCauseNotAllowed = 32761;
+constexpr int kCauseGameDoesNotExist = 32758;
 
 enum class Delivery : uint8_t { Reliable = 0, Unreliable = 1 };
 
@@ -323,6 +338,8 @@ enum class MessageType : uint8_t {
   Destroyed,
   RpcFrom,
   StreamFrom,
+  Redirect,
+  JoinRedirected,
 };
 
 struct RoomOptionsMsg {
@@ -421,6 +438,34 @@ struct JoinOrCreate {
 template <class S>
 bool serialize(S& s, JoinOrCreate& m) {
   return s.str(m.name, kMaxNameBytes) && !m.name.empty() && serialize(s, m.options);
+}
+
+// The operations of JoinFailed, Redirect and JoinRedirected.
+enum class RoomOp : uint8_t { Random = 0, Create = 1, Join = 2 };
+
+struct JoinRedirected {
+  static constexpr MessageType type = MessageType::JoinRedirected;
+  uint8_t operation = 0;
+  std::string name;
+  RoomOptionsMsg options;
+};
+template <class S>
+bool serialize(S& s, JoinRedirected& m) {
+  return s.u8(m.operation) && m.operation <= 2 && s.str(m.name, kMaxNameBytes) && !m.name.empty() &&
+         serialize(s, m.options);
+}
+
+struct Redirect {
+  static constexpr MessageType type = MessageType::Redirect;
+  uint8_t operation = 0;
+  std::string address;
+  std::string name;
+  RoomOptionsMsg options;
+};
+template <class S>
+bool serialize(S& s, Redirect& m) {
+  return s.u8(m.operation) && m.operation <= 2 && s.str(m.address, kMaxAddressBytes) && !m.address.empty() &&
+         s.str(m.name, kMaxNameBytes) && !m.name.empty() && serialize(s, m.options);
 }
 
 struct LeaveRoom {
@@ -617,19 +662,20 @@ bool serialize(S& s, MasterChanged& m) {
   return s.i32(m.actor, 1, kMaxActor);
 }
 
-using Message =
-    std::variant<Ping, Pong, Hello, Welcome, Reject, SetTimeout, JoinRandom, CreateRoom, JoinOrCreate,
-                 LeaveRoom, SetMaster, Instantiate, Destroy, Rpc, Stream, JoinedRoom, JoinFailed, LeftRoom,
-                 PlayerJoined, PlayerLeft, MasterChanged, Instantiated, Destroyed, RpcFrom, StreamFrom>;
+using Message = std::variant<Ping, Pong, Hello, Welcome, Reject, SetTimeout, JoinRandom, CreateRoom,
+                             JoinOrCreate, LeaveRoom, SetMaster, Instantiate, Destroy, Rpc, Stream,
+                             JoinedRoom, JoinFailed, LeftRoom, PlayerJoined, PlayerLeft, MasterChanged,
+                             Instantiated, Destroyed, RpcFrom, StreamFrom, Redirect, JoinRedirected>;
 
 // Writes one message as a packet; false (and out unchanged) when a field is out of range.
+// (The serialize routines take their message by reference for reading; a
+// Writer or a Measurer only reads it, so a const message is safe to pass.)
 template <class M>
 bool encode(const M& msg, std::vector<uint8_t>& out) {
-  M copy = msg;
   std::vector<uint8_t> buf;
   Writer w(buf);
   uint8_t t = static_cast<uint8_t>(M::type);
-  if (!w.u8(t) || !serialize(w, copy) || buf.size() > kMaxPacketBytes) return false;
+  if (!w.u8(t) || !serialize(w, const_cast<M&>(msg)) || buf.size() > kMaxPacketBytes) return false;
   out = std::move(buf);
   return true;
 }
@@ -638,10 +684,9 @@ bool encode(const Message& msg, std::vector<uint8_t>& out);
 // The packet size of a message, or nullopt when it cannot be written.
 template <class M>
 std::optional<size_t> measure(const M& msg) {
-  M copy = msg;
   Measurer m;
   uint8_t t = static_cast<uint8_t>(M::type);
-  if (!m.u8(t) || !serialize(m, copy)) return std::nullopt;
+  if (!m.u8(t) || !serialize(m, const_cast<M&>(msg))) return std::nullopt;
   return m.bytes();
 }
 
