@@ -17,9 +17,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "lobby/character.h"
 #include "match/maze/MazeManager.h"
 #include "match/player/PlayerSpawn.h"
+#include "match/player/Player_Position.h"
 #include "platform/net/net.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/ui.h"
@@ -124,9 +127,11 @@ BENCHMARK(TestSceneLargestMazeSixteenRunners)->Iterations(1)->Unit(benchmark::kM
 // the largest maze from a map code of the maze manager carried by a maze
 // element as the master sends one, the local player spawned through the menu's
 // Start, and 15 other players' copies of the game's player template beside it
-// on the start pad, in front of the first stage.
+// on the start pad, in front of the first stage, running small circles as
+// their streams tell them (so that every figure is posed in its run).
 void GameSceneLargestMazeSixteenPlayers(benchmark::State& state) {
   const long setUp = 120;  // the offline room is made and the game's own first maze built by then
+  auto runners = std::make_shared<std::vector<eng::Ref<tarvolune::Player_Position>>>();
   measure(
       state, "client_frame_game_scene.png",
       [](eng::World& w) {
@@ -134,7 +139,14 @@ void GameSceneLargestMazeSixteenPlayers(benchmark::State& state) {
         store::Prefs::setInt("ServerSelect", ServerManager::kOfflineServer);
         w.loadSceneNow(1);
       },
-      [](eng::World& w, long f) {
+      [runners](eng::World& w, long f) {
+        for (size_t i = 0; i < runners->size(); ++i) {
+          tarvolune::Player_Position* p = (*runners)[i].get();
+          if (!p) continue;
+          const float a = static_cast<float>(f) / 60 * 3 + static_cast<float>(i);
+          p->m_NetworkPosition = p->transform().position() + eng::Vec3{std::cos(a), 0, std::sin(a)} * 0.04f;
+          p->recivey = std::fmod(std::atan2(-std::sin(a), std::cos(a)) * eng::kRad2Deg + 360, 360);
+        }
         if (f == setUp) {
           eng::GameObject* o = w.find("MazeManager");
           auto* mm = o ? o->getComponent<MazeManager>() : nullptr;
@@ -170,6 +182,7 @@ void GameSceneLargestMazeSixteenPlayers(benchmark::State& state) {
             ch.grade = i % 9;
             view->bind(1000 + i, 2 + i,
                        MakePlayerSpawn("Runner " + std::to_string(i + 2), ch.toJson(), 1 + i));
+            runners->push_back(p->getComponent<tarvolune::Player_Position>());
           }
         }
         if (f == setUp + 5)

@@ -264,6 +264,7 @@ ClientResult runClient(const ClientOptions& opt) {
   eng::WorldConfig worldConfig;
   worldConfig.name = "client";
   worldConfig.randomSeed = opt.randomSeed;
+  worldConfig.poseRigs = true;  // this program draws the characters' poses
   eng::World world(worldConfig);
   eng::World::Scope scope(world);
   world.device().language = systemLanguage();
@@ -359,6 +360,13 @@ ClientResult runClient(const ClientOptions& opt) {
                            renderer.stats().glMs + (cpu2 - glErrorCheck0), cpu2 - cpu0,
                            renderer.stats().drawCalls});
     bool last = fixedClock && res.frames >= opt.frames;
+    if (std::find(opt.keepFrames.begin(), opt.keepFrames.end(), res.frames) != opt.keepFrames.end()) {
+      Picture& p = res.pictures.emplace_back();
+      p.frame = res.frames;
+      p.width = pw;
+      p.height = ph;
+      renderer.readPixels(pw, ph, p.rgba);
+    }
     if (last && !opt.screenshot.empty()) {
       std::vector<uint8_t> pixels;
       renderer.readPixels(pw, ph, pixels);

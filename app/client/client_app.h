@@ -8,6 +8,7 @@
 // many frames on a fixed 1/60 s clock without waiting (tests, benchmarks).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,14 +21,15 @@ namespace client {
 
 struct ClientOptions {
   int width = 1280, height = 720;
-  long frames = -1;         // run this many frames, then stop (-1: until closed)
-  std::string screenshot;   // written after the last frame
-  std::string script;       // scripted input (see script.h)
-  std::string dataDir;      // stored preferences override
-  bool gles = false;        // ask for OpenGL ES 3 first
-  bool hidden = false;      // no visible window (tests under a virtual display)
-  bool printStats = false;  // a line of figures every second
-  unsigned randomSeed = 0;  // the world's random source (0: random); tests and benchmarks fix it
+  long frames = -1;              // run this many frames, then stop (-1: until closed)
+  std::string screenshot;        // written after the last frame
+  std::vector<long> keepFrames;  // frames (counted from 1) whose pictures the result keeps
+  std::string script;            // scripted input (see script.h)
+  std::string dataDir;           // stored preferences override
+  bool gles = false;             // ask for OpenGL ES 3 first
+  bool hidden = false;           // no visible window (tests under a virtual display)
+  bool printStats = false;       // a line of figures every second
+  unsigned randomSeed = 0;       // the world's random source (0: random); tests and benchmarks fix it
   // Builds the scene instead of the game's scenes (tests of the renderer).
   std::function<void(eng::World&)> buildScene;
   // Runs after each frame (tests inspect the world between frames).
@@ -44,6 +46,12 @@ struct FrameTimes {
   int drawCalls = 0;
 };
 
+struct Picture {
+  long frame = 0;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // top row first
+};
+
 struct ClientResult {
   int exitCode = 0;
   long frames = 0;
@@ -51,7 +59,8 @@ struct ClientResult {
   std::string error;
   std::vector<FrameTimes> times;  // per frame (when `frames` is set)
   RenderStats lastStats;
-  std::string renderer;  // GL_RENDERER text
+  std::vector<Picture> pictures;  // of ClientOptions::keepFrames, in frame order
+  std::string renderer;           // GL_RENDERER text
 };
 
 ClientResult runClient(const ClientOptions& options);
