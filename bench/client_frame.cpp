@@ -56,7 +56,7 @@ double median(std::vector<double> v) {
 
 // Runs the client for a number of frames on a scene and reports the figures.
 void measure(benchmark::State& state, const char* shot, const std::function<void(eng::World&)>& build,
-             const std::function<void(eng::World&, long)>& after = {}, long warmup = 60) {
+             const std::function<void(eng::World&, long)>& after = {}, long warmup = 60, bool posed = true) {
   static client::VirtualDisplay display;
   std::string err;
   if (!display.start(1280, 720, &err)) {
@@ -70,6 +70,7 @@ void measure(benchmark::State& state, const char* shot, const std::function<void
     o.frames = frames;
     o.buildScene = build;
     o.randomSeed = 20240;  // the same maze every run
+    o.poseRigs = posed;
     // A profile of the benchmark's own, new every run.
     std::filesystem::path data = std::filesystem::path(MAZE_BINARY_DIR) / "bench" / "client_frame_data";
     std::filesystem::remove_all(data);
@@ -128,12 +129,14 @@ BENCHMARK(TestSceneLargestMazeSixteenRunners)->Iterations(1)->Unit(benchmark::kM
 // element as the master sends one, the local player spawned through the menu's
 // Start, and 15 other players' copies of the game's player template beside it
 // on the start pad, in front of the first stage, running small circles as
-// their streams tell them (so that every figure is posed in its run).
-void GameSceneLargestMazeSixteenPlayers(benchmark::State& state) {
+// their streams tell them (so that every figure is posed in its run). The
+// unposed run leaves the figures in their rest pose, as the client did before
+// it posed them: the two side by side give what posing costs a frame.
+void GameSceneLargestMazeSixteenPlayers(benchmark::State& state, bool posed) {
   const long setUp = 120;  // the offline room is made and the game's own first maze built by then
   auto runners = std::make_shared<std::vector<eng::Ref<tarvolune::Player_Position>>>();
   measure(
-      state, "client_frame_game_scene.png",
+      state, posed ? "client_frame_game_scene.png" : "client_frame_game_scene_unposed.png",
       [](eng::World& w) {
         if (!eng::Scenes::has(1)) return;
         store::Prefs::setInt("ServerSelect", ServerManager::kOfflineServer);
@@ -195,9 +198,14 @@ void GameSceneLargestMazeSixteenPlayers(benchmark::State& state) {
           gm.EndSButton();
         }
       },
-      setUp + 90);
+      setUp + 90, posed);
 }
-BENCHMARK(GameSceneLargestMazeSixteenPlayers)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GameSceneLargestMazeSixteenPlayers, posed, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GameSceneLargestMazeSixteenPlayers, unposed, false)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -264,7 +264,7 @@ ClientResult runClient(const ClientOptions& opt) {
   eng::WorldConfig worldConfig;
   worldConfig.name = "client";
   worldConfig.randomSeed = opt.randomSeed;
-  worldConfig.poseRigs = true;  // this program draws the characters' poses
+  worldConfig.poseRigs = opt.poseRigs;  // this program draws the characters' poses
   eng::World world(worldConfig);
   eng::World::Scope scope(world);
   world.device().language = systemLanguage();

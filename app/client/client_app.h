@@ -30,6 +30,7 @@ struct ClientOptions {
   bool hidden = false;           // no visible window (tests under a virtual display)
   bool printStats = false;       // a line of figures every second
   unsigned randomSeed = 0;       // the world's random source (0: random); tests and benchmarks fix it
+  bool poseRigs = true;          // the characters are posed (benchmarks measure what that costs)
   // Builds the scene instead of the game's scenes (tests of the renderer).
   std::function<void(eng::World&)> buildScene;
   // Runs after each frame (tests inspect the world between frames).
