@@ -17,9 +17,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "lobby/character.h"
 #include "match/maze/MazeManager.h"
 #include "match/player/PlayerSpawn.h"
+#include "match/player/Player_Position.h"
 #include "platform/net/net.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/ui.h"
@@ -53,7 +56,7 @@ double median(std::vector<double> v) {
 
 // Runs the client for a number of frames on a scene and reports the figures.
 void measure(benchmark::State& state, const char* shot, const std::function<void(eng::World&)>& build,
-             const std::function<void(eng::World&, long)>& after = {}, long warmup = 60) {
+             const std::function<void(eng::World&, long)>& after = {}, long warmup = 60, bool posed = true) {
   static client::VirtualDisplay display;
   std::string err;
   if (!display.start(1280, 720, &err)) {
@@ -67,6 +70,7 @@ void measure(benchmark::State& state, const char* shot, const std::function<void
     o.frames = frames;
     o.buildScene = build;
     o.randomSeed = 20240;  // the same maze every run
+    o.poseRigs = posed;
     // A profile of the benchmark's own, new every run.
     std::filesystem::path data = std::filesystem::path(MAZE_BINARY_DIR) / "bench" / "client_frame_data";
     std::filesystem::remove_all(data);
@@ -124,17 +128,28 @@ BENCHMARK(TestSceneLargestMazeSixteenRunners)->Iterations(1)->Unit(benchmark::kM
 // the largest maze from a map code of the maze manager carried by a maze
 // element as the master sends one, the local player spawned through the menu's
 // Start, and 15 other players' copies of the game's player template beside it
-// on the start pad, in front of the first stage.
-void GameSceneLargestMazeSixteenPlayers(benchmark::State& state) {
+// on the start pad, in front of the first stage, running small circles as
+// their streams tell them (so that every figure is posed in its run). The
+// unposed run leaves the figures in their rest pose, as the client did before
+// it posed them: the two side by side give what posing costs a frame.
+void GameSceneLargestMazeSixteenPlayers(benchmark::State& state, bool posed) {
   const long setUp = 120;  // the offline room is made and the game's own first maze built by then
+  auto runners = std::make_shared<std::vector<eng::Ref<tarvolune::Player_Position>>>();
   measure(
-      state, "client_frame_game_scene.png",
+      state, posed ? "client_frame_game_scene.png" : "client_frame_game_scene_unposed.png",
       [](eng::World& w) {
         if (!eng::Scenes::has(1)) return;
         store::Prefs::setInt("ServerSelect", ServerManager::kOfflineServer);
         w.loadSceneNow(1);
       },
-      [](eng::World& w, long f) {
+      [runners](eng::World& w, long f) {
+        for (size_t i = 0; i < runners->size(); ++i) {
+          tarvolune::Player_Position* p = (*runners)[i].get();
+          if (!p) continue;
+          const float a = static_cast<float>(f) / 60 * 3 + static_cast<float>(i);
+          p->m_NetworkPosition = p->transform().position() + eng::Vec3{std::cos(a), 0, std::sin(a)} * 0.04f;
+          p->recivey = std::fmod(std::atan2(-std::sin(a), std::cos(a)) * eng::kRad2Deg + 360, 360);
+        }
         if (f == setUp) {
           eng::GameObject* o = w.find("MazeManager");
           auto* mm = o ? o->getComponent<MazeManager>() : nullptr;
@@ -170,6 +185,7 @@ void GameSceneLargestMazeSixteenPlayers(benchmark::State& state) {
             ch.grade = i % 9;
             view->bind(1000 + i, 2 + i,
                        MakePlayerSpawn("Runner " + std::to_string(i + 2), ch.toJson(), 1 + i));
+            runners->push_back(p->getComponent<tarvolune::Player_Position>());
           }
         }
         if (f == setUp + 5)
@@ -182,9 +198,14 @@ void GameSceneLargestMazeSixteenPlayers(benchmark::State& state) {
           gm.EndSButton();
         }
       },
-      setUp + 90);
+      setUp + 90, posed);
 }
-BENCHMARK(GameSceneLargestMazeSixteenPlayers)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GameSceneLargestMazeSixteenPlayers, posed, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GameSceneLargestMazeSixteenPlayers, unposed, false)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,8 +2,11 @@
 // with the joystick and 15 remote copies smoothing toward their streamed
 // positions, in the largest maze, headless (the main scene, single-player, with
 // the other players' copies made as the multiplayer client makes them).
+// posed:1 poses the 16 figures' rigs as the windowed client does (posed:0 runs
+// their animators' state machines alone, as every headless program does): the
+// difference is what posing costs a frame.
 // Run: build/default/bench/bench_player --benchmark_repetitions=9
-// --benchmark_report_aggregates_only=true and read the median.
+// --benchmark_report_aggregates_only=true and read the medians.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -34,7 +37,7 @@ constexpr int kRemotes = 15;
 constexpr int kStepsPerRecord = 5;  // 10 records a second
 
 struct Room {
-  eng::World world{eng::WorldConfig{"bench", kStep, 1.0f / 3, 99, false}};
+  eng::World world;
   eng::World::Scope scope{world};
   GameManager* gm = nullptr;
   std::vector<tarvolune::Player_Position*> remotes;
@@ -42,7 +45,7 @@ struct Room {
   input::Joystick* stick = nullptr;
   eng::Vec3 centre{};
 
-  Room() {
+  explicit Room(bool posed) : world(eng::WorldConfig{"bench", kStep, 1.0f / 3, 99, false, posed}) {
     store::secure::testing::useKeys("BenchKeyTextAbcd", "0123456789abcdef");
     store::openInMemory(world);
     net::configure(world, net::ClientConfig{});
@@ -113,16 +116,20 @@ struct Room {
 };
 
 void BM_RoomFixedStep(benchmark::State& state) {
-  Room room;
+  Room room(state.range(0) != 0);
   for (auto _ : state) room.step();
   state.counters["objects"] = static_cast<double>(room.world.objectCount());
   state.counters["players"] = static_cast<double>(room.gm->PM->transform().childCount());
+  int posed = 0;
+  for (eng::Transform* t : room.gm->PM->transform().children())
+    if (auto* a = t->gameObject().getComponent<eng::Animator>(); a && !a->pose().empty()) ++posed;
+  state.counters["posedFigures"] = posed;
   state.counters["fixedSteps"] = static_cast<double>(room.world.fixedStepCount()) / room.steps;
   state.counters["localDrift"] = eng::distance(room.gm->PlayerTransform->transform().position(), room.centre);
   state.counters["remoteGap"] =
       eng::distance(room.remotes[0]->transform().position(), room.remotes[0]->m_NetworkPosition);
 }
-BENCHMARK(BM_RoomFixedStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomFixedStep)->ArgName("posed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

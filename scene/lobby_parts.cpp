@@ -11,6 +11,7 @@
 #include "lobby/CharacterManager.h"
 #include "lobby/Skinparts.h"
 #include "platform/engine/engine.h"
+#include "scene/character_rig.h"
 #include "scene/lobby_parts.h"
 #include "scene/scene.h"
 
@@ -461,19 +462,19 @@ Skinparts* buildSkinRig(GameObject& model) {
   // spine, chest, head; shoulders and elbows; hips and knees) so that an
   // animation can turn them; the anchors are leaves, so clearing an anchor's
   // parts never touches another anchor.
-  auto& rig = model.transform();
-  GameObject& hips = bone("Bone_Hips", rig, {0, 0.46f, 0});
-  GameObject& spineBone = bone("Bone_Spine", hips.transform(), {0, 0.10f, 0});
-  GameObject& chestBone = bone("Bone_Chest", spineBone.transform(), {0, 0.12f, 0});
-  GameObject& headBone = bone("Bone_Head", chestBone.transform(), {0, 0.16f, 0});
-  GameObject& lShoulder = bone("Bone_LShoulder", chestBone.transform(), {-0.17f, 0.10f, 0});
-  GameObject& lElbow = bone("Bone_LElbow", lShoulder.transform(), {-0.02f, -0.16f, 0});
-  GameObject& rShoulder = bone("Bone_RShoulder", chestBone.transform(), {0.17f, 0.10f, 0});
-  GameObject& rElbow = bone("Bone_RElbow", rShoulder.transform(), {0.02f, -0.16f, 0});
-  GameObject& lHip = bone("Bone_LHip", hips.transform(), {-0.08f, -0.02f, 0});
-  GameObject& lKnee = bone("Bone_LKnee", lHip.transform(), {0, -0.21f, 0});
-  GameObject& rHip = bone("Bone_RHip", hips.transform(), {0.08f, -0.02f, 0});
-  GameObject& rKnee = bone("Bone_RKnee", rHip.transform(), {0, -0.21f, 0});
+  using namespace rig;
+  GameObject& hips = bone(kBoneNames[kHips], model.transform(), {0, 0.46f, 0});
+  GameObject& spineBone = bone(kBoneNames[kSpine], hips.transform(), {0, 0.10f, 0});
+  GameObject& chestBone = bone(kBoneNames[kChest], spineBone.transform(), {0, 0.12f, 0});
+  GameObject& headBone = bone(kBoneNames[kHead], chestBone.transform(), {0, 0.16f, 0});
+  GameObject& lShoulder = bone(kBoneNames[kLShoulder], chestBone.transform(), {-0.17f, 0.10f, 0});
+  GameObject& lElbow = bone(kBoneNames[kLElbow], lShoulder.transform(), {-0.02f, -0.16f, 0});
+  GameObject& rShoulder = bone(kBoneNames[kRShoulder], chestBone.transform(), {0.17f, 0.10f, 0});
+  GameObject& rElbow = bone(kBoneNames[kRElbow], rShoulder.transform(), {0.02f, -0.16f, 0});
+  GameObject& lHip = bone(kBoneNames[kLHip], hips.transform(), {-0.08f, -0.02f, 0});
+  GameObject& lKnee = bone(kBoneNames[kLKnee], lHip.transform(), {0, -0.21f, 0});
+  GameObject& rHip = bone(kBoneNames[kRHip], hips.transform(), {0.08f, -0.02f, 0});
+  GameObject& rKnee = bone(kBoneNames[kRKnee], rHip.transform(), {0, -0.21f, 0});
 
   auto* sp = model.addComponent<Skinparts>();
   sp->LowerSpine = anchor("LowerSpine", hips);

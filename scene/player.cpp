@@ -9,10 +9,10 @@
 #include "core/GameManager.h"
 #include "core/LangManager.h"
 #include "lobby/Skinparts.h"
-#include "match/player/AnimatorHooks.h"
 #include "match/player/ChatText.h"
 #include "match/player/JoystickConnecter.h"
 #include "match/player/NameViewCamera.h"
+#include "match/player/Player_Animation.h"
 #include "match/player/Player_Controller.h"
 #include "match/player/Player_Position.h"
 #include "platform/engine/engine.h"
@@ -49,15 +49,6 @@ constexpr float kNameSize = 0.04f;
 const uint32_t kGradeColor[9] = {0x9AA5B1, 0x7FB77E, 0x4FA3D1, 0x3A6FD8, 0x8E5BD8,
                                  0xD85BB5, 0xE0593B, 0xF2A541, 0xFFD700};
 
-std::shared_ptr<const eng::AnimatorController> playerAnimations() {
-  static const auto controller = [] {
-    auto c = std::make_shared<eng::AnimatorController>();
-    c->states.push_back({"Hit", "Hit", 0.4f, {std::make_shared<AnimateHasExit>()}});
-    return c;
-  }();
-  return controller;
-}
-
 void buildPlayer(GameObject& root) {
   root.setTag("Player");
   root.transform().setLocalScale({kPlayerScale, kPlayerScale, kPlayerScale});
@@ -74,6 +65,9 @@ void buildPlayer(GameObject& root) {
   auto* position = root.addComponent<tarvolune::Player_Position>();
   position->PC = pc;
   view->observed = position;
+  auto* animation = root.addComponent<Player_Animation>();
+  animation->PC = pc;
+  animation->ani = ani;
   pc->cc = cc;
   pc->ani = ani;
   pc->pv = view;

@@ -11,7 +11,6 @@
 #include "lobby/CharacterManager.h"
 #include "lobby/Skinparts.h"
 #include "lobby/Trigger_CharSelect.h"
-#include "match/player/AnimatorHooks.h"
 #include "match/player/SceneScripts.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
@@ -43,15 +42,6 @@ class CallOnStateExit : public eng::StateBehaviour {
  private:
   std::string method_;
 };
-
-std::shared_ptr<const eng::AnimatorController> cardAnimations() {
-  static const auto controller = [] {
-    auto c = std::make_shared<eng::AnimatorController>();
-    c->states.push_back({"Select", "Select", 0.4f, {std::make_shared<Ani_select>()}});
-    return c;
-  }();
-  return controller;
-}
 
 std::shared_ptr<const eng::AnimatorController> pickAnimations() {
   static const auto controller = [] {

@@ -3,9 +3,12 @@
 // game code. Each area keeps its data in its own file of this folder.
 #pragma once
 
+#include <memory>
+
 namespace eng {
 class World;
 class GameObject;
+struct AnimatorController;
 }  // namespace eng
 class Skinparts;
 
@@ -42,6 +45,12 @@ void registerThrowData();
 // The character rig: bones with the 16 part anchors under a model object, and
 // the Skinparts that dresses them (for "Player/Player" and the roster cards).
 Skinparts* buildSkinRig(eng::GameObject& model);
+// scene/character_clips.cpp: the animations of the rig. The player's: idle,
+// run, jump and death loops chosen by "Alive", "Jump", "Speed" and
+// "MoveSpeed", and the timed hit state whose hook clears "Hit". The roster
+// card's: idle, under the selection state whose hook clears "Select".
+std::shared_ptr<const eng::AnimatorController> playerAnimations();
+std::shared_ptr<const eng::AnimatorController> cardAnimations();
 
 // The two scenes: scene/boot_scene.cpp (index 0) and scene/main_scene.cpp
 // (index 1); registerCoreData registers both.

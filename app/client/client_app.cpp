@@ -285,6 +285,7 @@ ClientResult runClient(const ClientOptions& opt) {
   eng::WorldConfig worldConfig;
   worldConfig.name = "client";
   worldConfig.randomSeed = opt.randomSeed;
+  worldConfig.poseRigs = opt.poseRigs;  // this program draws the characters' poses
   eng::World world(worldConfig);
   eng::World::Scope scope(world);
   world.device().language = systemLanguage();
@@ -390,6 +391,13 @@ ClientResult runClient(const ClientOptions& opt) {
                            renderer.stats().glMs + (cpu2 - glErrorCheck0), cpu2 - cpu0,
                            renderer.stats().drawCalls});
     bool last = fixedClock && res.frames >= opt.frames;
+    if (std::find(opt.keepFrames.begin(), opt.keepFrames.end(), res.frames) != opt.keepFrames.end()) {
+      Picture& p = res.pictures.emplace_back();
+      p.frame = res.frames;
+      p.width = pw;
+      p.height = ph;
+      renderer.readPixels(pw, ph, p.rgba);
+    }
     auto shoot = [&](const std::string& file) {
       std::vector<uint8_t> pixels;
       renderer.readPixels(pw, ph, pixels);

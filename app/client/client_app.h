@@ -11,6 +11,7 @@
 // same seed and script play the same game.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,12 +28,14 @@ struct ClientOptions {
   std::string screenshot;  // written after the last frame
   // Pictures of given frames (1 is the first), each to its file (tests).
   std::vector<std::pair<long, std::string>> shots;
-  std::string script;       // scripted input (see script.h)
-  std::string dataDir;      // stored preferences override
-  bool gles = false;        // ask for OpenGL ES 3 first
-  bool hidden = false;      // no visible window (tests under a virtual display)
-  bool printStats = false;  // a line of figures every second
-  unsigned randomSeed = 0;  // the world's random source (0: random); tests and benchmarks fix it
+  std::vector<long> keepFrames;  // frames (counted from 1) whose pictures the result keeps
+  std::string script;            // scripted input (see script.h)
+  std::string dataDir;           // stored preferences override
+  bool gles = false;             // ask for OpenGL ES 3 first
+  bool hidden = false;           // no visible window (tests under a virtual display)
+  bool printStats = false;       // a line of figures every second
+  unsigned randomSeed = 0;       // the world's random source (0: random); tests and benchmarks fix it
+  bool poseRigs = true;          // the characters are posed (benchmarks measure what that costs)
   // Builds the scene instead of the game's scenes (tests of the renderer).
   std::function<void(eng::World&)> buildScene;
   // Runs after each frame (tests inspect the world between frames).
@@ -49,6 +52,12 @@ struct FrameTimes {
   int drawCalls = 0;
 };
 
+struct Picture {
+  long frame = 0;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // top row first
+};
+
 struct ClientResult {
   int exitCode = 0;
   long frames = 0;
@@ -56,7 +65,8 @@ struct ClientResult {
   std::string error;
   std::vector<FrameTimes> times;  // per frame (when `frames` is set)
   RenderStats lastStats;
-  std::string renderer;  // GL_RENDERER text
+  std::vector<Picture> pictures;  // of ClientOptions::keepFrames, in frame order
+  std::string renderer;           // GL_RENDERER text
 };
 
 ClientResult runClient(const ClientOptions& options);

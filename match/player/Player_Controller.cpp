@@ -16,6 +16,7 @@
 #include "match/player/HPManager.h"
 #include "match/player/JoystickConnecter.h"
 #include "match/player/PlayerSpawn.h"
+#include "match/player/Player_Animation.h"
 #include "match/skills/SkillManager.h"
 #include "match/skills/Skill_Cooltime.h"
 #include "match/world/Object_Bomb.h"
@@ -511,6 +512,7 @@ void Player_Controller::Gatepass(int stage) {
 }
 
 void Player_Controller::Hitting(const std::string& victim) {
+  Player_Animation::ShowReportedHit(victim);
   // Any victim's client reports here; only the attacker's own copy acts, and
   // only on a report from the victim's own client while the local player is here.
   if (!Mine || !Alive || victim == PlayerName) return;

@@ -4,6 +4,7 @@
 #include "core/LangManager.h"
 #include "core/UI_AlertText.h"
 #include "core/ViewManager.h"
+#include "match/player/Player_Animation.h"
 #include "match/player/Player_Controller.h"
 #include "match/world/Object_Gold.h"
 
@@ -11,19 +12,6 @@ namespace {
 
 GameManager* gm() {
   return GameManager::GM.get().get();
-}
-
-// The player object that `actor` owns (under the player holder) bearing `name`.
-bool ActorHasPlayerNamed(int actor, const std::string& name) {
-  GameManager* g = gm();
-  if (!g || !g->PM) return false;
-  for (eng::Transform* t : g->PM->transform().children()) {
-    eng::GameObject& o = t->gameObject();
-    if (o.destroyRequested()) continue;
-    auto* pc = o.getComponent<Player_Controller>();
-    if (pc && pc->pv && pc->pv->ownerActor() == actor && pc->PlayerName == name) return true;
-  }
-  return false;
 }
 
 bool InRoom(int actor) {
@@ -87,6 +75,18 @@ bool WorldObject::Damage(Player_Controller& pc, bool protectedBy, net::NetworkVi
 
 // ---------------- rewards ----------------
 
+Player_Controller* WorldObject::ActorPlayerNamed(int actor, const std::string& name) {
+  GameManager* g = gm();
+  if (!g || !g->PM) return nullptr;
+  for (eng::Transform* t : g->PM->transform().children()) {
+    eng::GameObject& o = t->gameObject();
+    if (o.destroyRequested()) continue;
+    auto* pc = o.getComponent<Player_Controller>();
+    if (pc && pc->pv && pc->pv->ownerActor() == actor && pc->PlayerName == name) return pc;
+  }
+  return nullptr;
+}
+
 bool WorldObject::RewardCallIsValid(const char* call, const std::string& victim) {
   GameManager* g = gm();
   // The coin goes to the local player: a call that comes after it left pays nothing.
@@ -98,7 +98,7 @@ bool WorldObject::RewardCallIsValid(const char* call, const std::string& victim)
     return false;
   }
   // Only the victim's own client reports a hit, with its own player's name.
-  if (!ActorHasPlayerNamed(sender, victim)) {
+  if (!ActorPlayerNamed(sender, victim)) {
     eng::logWarning(eng::cat("world: dropped \"", call, "\" from actor ", sender,
                              ", whose player is not the victim it names"));
     return false;
@@ -108,6 +108,7 @@ bool WorldObject::RewardCallIsValid(const char* call, const std::string& victim)
 
 void WorldObject::HitReward(net::NetworkView* view, const std::string& victim, const char* call,
                             bool alertOwnHit) {
+  Player_Animation::ShowReportedHit(victim);
   if (!view || !view->isMine()) return;
   if (!RewardCallIsValid(call, victim)) return;
   GameManager* g = gm();

@@ -56,13 +56,17 @@ class WorldObject : public eng::Component {
                      const char* rewardCall);
 
   // ---- rewards ----
+  // The player object that `actor` owns (under the player holder) bearing
+  // `name`; null when it owns none.
+  static Player_Controller* ActorPlayerNamed(int actor, const std::string& name);
   // The shared check of a reward call being handled (see above); a call that
   // fails it is logged (apart from one that comes after the local player left).
   static bool RewardCallIsValid(const char* call, const std::string& victim);
   // The handler of "HittingPlayer", "HittingPlayer2" and "HittingPlayer3" on a
   // copy of a cast hazard with view `view`: only the owner's copy acts, and only
   // on a call that passes the check. A hit on the local player itself shows the
-  // alert only when alertOwnHit (the fire) and never pays a coin.
+  // alert only when alertOwnHit (the fire) and never pays a coin. On every copy
+  // the victim's player flinches (Player_Animation::ShowReportedHit).
   static void HitReward(net::NetworkView* view, const std::string& victim, const char* call,
                         bool alertOwnHit);
   // The coin of a hit reward: "Map/Gold2" placed at the local player, flying

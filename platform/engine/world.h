@@ -127,6 +127,9 @@ struct WorldConfig {
   float maximumDeltaTime = 1.0f / 3.0f;  // fixed steps per frame are capped by this
   unsigned randomSeed = 0;               // 0: a random seed
   bool logToStderr = true;
+  // The animators pose their rigs each frame: on in a program that draws them,
+  // off in the others, which run the animators' state machines alone.
+  bool poseRigs = false;
 };
 
 namespace detail {
@@ -156,6 +159,7 @@ class World {
   };
 
   const std::string& name() const { return cfg_.name; }
+  bool posesRigs() const { return cfg_.poseRigs; }
 
   // ---- clock ----
   // Runs one frame of dt seconds of real time.
