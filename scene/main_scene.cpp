@@ -22,10 +22,10 @@ namespace scene {
 
 namespace {
 
-using build::node;
-using build::Texts;
 using build::anchor;
 using build::kTextOutline;
+using build::node;
+using build::Texts;
 
 // Sides of the window to keep by (see ui::Anchor).
 constexpr eng::Vec2 kTop{0, 1}, kBottom{0, -1}, kTopLeft{-1, 1}, kTopRight{1, 1}, kBottomLeft{-1, -1},
