@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/bench_game.h"
 #include "match/maze/MapCode.h"
 #include "match/maze/MazeManager.h"
 #include "platform/engine/engine.h"
@@ -37,16 +38,7 @@ struct MazeWorld {
     }
     setLargest();
   }
-  void setLargest() {
-    const auto& hi = MazeManager::kMaxStageRooms;
-    int* sizes[8][2] = {{&mm->s1w, &mm->s1h}, {&mm->s2w, &mm->s2h}, {&mm->s3w, &mm->s3h},
-                        {&mm->s4w, &mm->s4h}, {&mm->s5w, &mm->s5h}, {&mm->s6w, &mm->s6h},
-                        {&mm->s7w, &mm->s7h}, {&mm->s8w, &mm->s8h}};
-    for (int k = 0; k < 8; ++k) {
-      *sizes[k][0] = hi[static_cast<size_t>(k)][0];
-      *sizes[k][1] = hi[static_cast<size_t>(k)][1];
-    }
-  }
+  void setLargest() { benchgame::useLargestStages(*mm); }
   // Enough blocks in every pool for the largest maze.
   void fillPools() {
     const char* normal[4] = {"Map/Block_Normal", "Map/Block_Normal2", "Map/Block_Normal3",

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_game.h"
 #include "core/GameManager.h"
 #include "lobby/CharacterManager.h"
 #include "lobby/ServerManager.h"
@@ -46,25 +47,11 @@ struct Room {
   eng::Vec3 centre{};
 
   explicit Room(bool posed) : world(eng::WorldConfig{"bench", kStep, 1.0f / 3, 99, false, posed}) {
-    store::secure::testing::useKeys("BenchKeyTextAbcd", "0123456789abcdef");
-    store::openInMemory(world);
-    net::configure(world, net::ClientConfig{});
-    scene::registerAll();
-    store::Prefs::setInt("ServerSelect", ServerManager::kOfflineServer);
-    world.loadSceneNow(1);
-    gm = world.findIncludingInactive("GameManager")->getComponent<GameManager>();
-    for (int i = 0; i < 300 && !(ServerManager::SM && ServerManager::SM->Connected && GameManager::GM); ++i)
-      world.frame(kStep);
+    gm = benchgame::enterMainScene(world, kStep);
 
     // The largest maze, built as the maze element builds it.
     MazeManager& mm = *gm->MM;
-    const auto& hi = MazeManager::kMaxStageRooms;
-    int* sizes[8][2] = {{&mm.s1w, &mm.s1h}, {&mm.s2w, &mm.s2h}, {&mm.s3w, &mm.s3h}, {&mm.s4w, &mm.s4h},
-                        {&mm.s5w, &mm.s5h}, {&mm.s6w, &mm.s6h}, {&mm.s7w, &mm.s7h}, {&mm.s8w, &mm.s8h}};
-    for (int k = 0; k < 8; ++k) {
-      *sizes[k][0] = hi[static_cast<size_t>(k)][0];
-      *sizes[k][1] = hi[static_cast<size_t>(k)][1];
-    }
+    benchgame::useLargestStages(mm);
     if (!mm.Recive(mm.GenerateStages())) {
       std::fprintf(stderr, "bench: the maze was not built\n");
       std::abort();

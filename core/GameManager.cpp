@@ -13,6 +13,7 @@
 #include "core/ViewManager.h"
 #include "match/maze/MazeManager.h"
 #include "match/player/Follow_Camera.h"
+#include "match/player/PeerRules.h"
 #include "match/player/Player_Controller.h"
 #include "match/world/Object_Flag.h"
 #include "platform/net/net.h"
@@ -176,6 +177,8 @@ void GameManager::GameStartCall() {
   gate = -1;
   MazeGoal = false;
   if (ViewManager::VM && ViewManager::VM->CountText) ViewManager::VM->CountText->dontCount();
+  // What other clients may announce once per race (a finish, a gate pass) counts anew.
+  PeerRules::here().NewRace();
 }
 
 void GameManager::GameEndCall() {
@@ -343,9 +346,11 @@ std::string GameManager::InfoLine(int ping, const std::string& version, bool off
   if (offlineMode) return line + lm.getLang("single");
   line += servername + " " + lm.getLang("Server") + ", ";
   if (connected && room) {
-    // The service names an unnamed room with a long generated name.
+    // The service names an unnamed room with a long generated name; a room's
+    // own name is its maker's text and the line is markup.
     const bool generated = ui::charCount(room->name) >= 16;
-    line += "[ " + (generated ? lm.getLang("public") : room->name) + " ] " + lm.getLang("room");
+    line +=
+        "[ " + (generated ? lm.getLang("public") : ui::escapeMarkup(room->name)) + " ] " + lm.getLang("room");
   }
   if (room) line += room->visible ? " " : " X";
   return line;

@@ -14,16 +14,29 @@ void UI_AlertText::onStart() {
   startRoutine(AlertRoutine());
 }
 
-void UI_AlertText::addText(const std::string& text, float seconds) {
-  Q.push_back({text, seconds, false});
+void UI_AlertText::addText(const std::string& text, float seconds, From from) {
+  Queue({text, seconds, false, from});
 }
 
-void UI_AlertText::addTextsp(const std::string& text, float seconds) {
-  Q.push_back({text, seconds, true});
+void UI_AlertText::addTextsp(const std::string& text, float seconds, From from) {
+  Queue({text, seconds, true, from});
 }
 
-void UI_AlertText::addTextDonstart(const std::string& text, float seconds) {
-  if (Q.size() <= 1) Q.push_back({text, seconds, false});
+void UI_AlertText::addTextDonstart(const std::string& text, float seconds, From from) {
+  if (Q.size() <= 1) Queue({text, seconds, false, from});
+}
+
+void UI_AlertText::Queue(Entry e) {
+  if (Q.size() >= kMaxWaiting) {
+    auto peer = std::find_if(Q.begin(), Q.end(), [](const Entry& x) { return x.from == From::Peer; });
+    if (peer != Q.end())
+      Q.erase(peer);  // the oldest message from another client
+    else if (e.from == From::Peer)
+      return;  // the game's own messages are kept
+    else
+      Q.pop_front();  // the oldest of the game's own
+  }
+  Q.push_back(std::move(e));
 }
 
 eng::Routine UI_AlertText::AlertRoutine() {

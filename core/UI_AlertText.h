@@ -2,6 +2,15 @@
 // taken from the label's own queue with a short sound; a longer queue speeds
 // every message up. And the count-down label, which counts whole seconds down
 // to a moment of network time with a tick sound each second.
+//
+// The queue is bounded. Messages made from another client's message (a finish,
+// a gate pass, a hit report, a winner's reminder) are marked as such; when the
+// queue is full, the oldest waiting one of those makes room for the new
+// message. A message from another client finds no room in a queue that holds
+// only the game's own messages (a refusal, the race start, a key or a pickup),
+// and is dropped; a message of the game's own then replaces the oldest of them.
+// So the newest messages and the game's own are kept, and a flood of another
+// client's messages delays the game's own by at most kMaxWaiting messages.
 #pragma once
 
 #include <deque>
@@ -15,11 +24,18 @@ class Label;
 
 class UI_AlertText : public eng::Component {
  public:
+  // Where a message's text comes from.
+  enum class From { Game, Peer };
   struct Entry {
     std::string text;
     float seconds = 0;
     bool instant = false;
+    From from = From::Game;
   };
+  // The most messages that wait. The info line of a sixteen-player race queues
+  // up to about 50 gate passes when the players move together (112 are all
+  // that a race has); the others hold a few.
+  static constexpr size_t kMaxWaiting = 128;
 
   bool AlertSound = true;  // true plays AC when a message comes up, false AC2
   const eng::AudioClip* AC = nullptr;
@@ -34,12 +50,12 @@ class UI_AlertText : public eng::Component {
   void onStart() override;
 
   // A normal message: fades in, stays, fades out.
-  void addText(const std::string& text, float seconds);
+  void addText(const std::string& text, float seconds, From from = From::Game);
   // An instant message: full opacity at once, fast fade.
-  void addTextsp(const std::string& text, float seconds);
+  void addTextsp(const std::string& text, float seconds, From from = From::Game);
   // A normal message, dropped when more than one message already waits (for
   // callers that may repeat quickly).
-  void addTextDonstart(const std::string& text, float seconds);
+  void addTextDonstart(const std::string& text, float seconds, From from = From::Game);
 
   eng::Routine AlertRoutine();
 
@@ -47,6 +63,8 @@ class UI_AlertText : public eng::Component {
 
  private:
   void Step(float dt);
+  // Queues a message within the bound (see the top of this file).
+  void Queue(Entry e);
 };
 
 class UI_CountText : public eng::Component {

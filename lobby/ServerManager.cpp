@@ -279,7 +279,8 @@ void ServerManager::ChatRoomInfo() {
   ui::TextList& chat = *GameManager::GM->ChatList;
   chat.clear();
   chat.add(lang("ChatAlert"));
-  std::string shown = ui::charCount(room->name) < 16 ? room->name : lang("public");
+  // A room's own name is its maker's text, and the chat list is markup.
+  std::string shown = ui::charCount(room->name) < 16 ? ui::escapeMarkup(room->name) : lang("public");
   chat.add(ui::format(lang("chatopen"), {shown}));
 }
 

@@ -108,7 +108,28 @@ std::optional<MapCode> ReadMapCode(std::string_view text, int objectCount, std::
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
+  if (!WithinBuildCost(code, why)) return std::nullopt;
   return code;
+}
+
+bool WithinBuildCost(const MapCode& code, std::string* why) {
+  long long cells = 0, objects = 0, spikeBlocks = 0;
+  for (const MapStage& stage : code.stages) {
+    cells += static_cast<long long>(stage.rows) * stage.cols;
+    for (int cell : stage.cells) {
+      if (cell >= 0 || cell <= kCellRotate) ++objects;
+      if (cell <= kCellRotateSpike) ++spikeBlocks;
+    }
+  }
+  auto over = [&](long long n, int bound, const char* what) {
+    return fail(why, std::to_string(n) + " " + what + ", more than the " + std::to_string(bound) +
+                         " a maze may have");
+  };
+  if (cells > kMaxMapCells) return over(cells, kMaxMapCells, "cells");
+  if (objects > kMaxMapObjects) return over(objects, kMaxMapObjects, "objects");
+  if (spikeBlocks > kMaxMapRotateSpikeBlocks)
+    return over(spikeBlocks, kMaxMapRotateSpikeBlocks, "rotate spike blocks");
+  return true;
 }
 
 namespace {

@@ -20,7 +20,8 @@
 // refuses anything out of shape: more than eight stages, a header that is not
 // two odd sides of 3 to kMaxMapSide, fewer cell items than rows x cols, an item
 // that is not a plain integer, an object code that does not index MapObject
-// (or is 3 or 11).
+// (or is 3 or 11); and a maze whose build would cost more than any real one
+// (WithinBuildCost).
 #pragma once
 
 #include <optional>
@@ -54,6 +55,23 @@ constexpr int kMaxMapSide = 101;
 // "-25,", a header per stage), rounded up; a longer text is refused whole.
 constexpr size_t kMaxMapCodeLength = kMaxMapStages * (kMaxMapSide * kMaxMapSide * 4 + 16) + 1;
 
+// What building a map code may cost every client. The shape limits above still
+// let a code of eight 101 x 101 stages through, which takes seconds to build
+// and freezes every frame after it; the builder's cost goes with the cells (a
+// block or nothing each) and the objects (a template each, many with a routine
+// or a trigger). The generator's largest maze has 7,042 cells (the largest
+// stages of MazeManager::kMaxStageRooms) and at most about 500 objects (the
+// scene's object counts of all stages, about 300, and a special wall on every
+// 35th cell); the bounds are more than twice and four times that. An object is
+// a cell with an object code or a rotate block code. Rotate spike blocks are by
+// far the dearest object (four triggers turning with the block through the
+// blocks around it: a tightly packed field of 2,048 costs about 24 ms a step,
+// 160 well under a millisecond); the generator writes at most 13, so they have
+// a bound of their own, more than ten times that.
+constexpr int kMaxMapCells = 16384;
+constexpr int kMaxMapObjects = 2048;
+constexpr int kMaxMapRotateSpikeBlocks = 160;
+
 struct MapStage {
   int rows = 0;
   int cols = 0;
@@ -72,6 +90,10 @@ bool IsKnownCellCode(int code, int objectCount);
 // Reads and checks a whole map code (with its final "#"). On a bad code returns
 // nothing and, when `why` is given, says what was wrong.
 std::optional<MapCode> ReadMapCode(std::string_view text, int objectCount, std::string* why = nullptr);
+
+// True when building the maze costs no more than the bounds above allow; else
+// says which bound it passes. ReadMapCode refuses a code that fails it.
+bool WithinBuildCost(const MapCode& code, std::string* why = nullptr);
 
 // Appends the stage text of a grid: rows "," cols "." and every cell followed by ",".
 void WriteStageText(std::string& out, const MazeGrid& grid);

@@ -7,6 +7,11 @@
 // The code is outside input: it is taken only from a room-owned element (only
 // the master makes room objects) and is checked whole before the race flags or
 // the standing maze are touched. A bad code is logged and ignored.
+//
+// The master makes one element a race, after the last one's end wait; a master
+// that sends them faster resets every client's race and builds a maze each
+// time. So a client builds at most one maze per kMinBuildGap seconds, and only
+// from the newest element it has: an older one still waiting gives way.
 #pragma once
 
 #include "platform/engine/engine.h"
@@ -18,6 +23,8 @@ class NetworkView;
 
 class MazeElement : public eng::Component {
  public:
+  static constexpr double kMinBuildGap = 1.0;
+
   eng::Ref<MazeManager> MM;
   eng::Ref<net::NetworkView> pv;
 

@@ -39,7 +39,9 @@ void MazeManager::onStart() {
 std::optional<maze::MapCode> MazeManager::CheckMapCode(const std::string& code) const {
   std::string why;
   auto parsed = maze::ReadMapCode(code, static_cast<int>(MapObject.size()), &why);
-  if (!parsed) eng::logWarning(eng::cat("maze: map code refused (", why, "); the standing maze stays"));
+  if (!parsed)
+    eng::logDropped("maze: map code refused",
+                    eng::cat("maze: map code refused (", why, "); the standing maze stays"));
   return parsed;
 }
 

@@ -15,6 +15,7 @@
 #include "match/player/Follow_Camera.h"
 #include "match/player/HPManager.h"
 #include "match/player/JoystickConnecter.h"
+#include "match/player/PeerRules.h"
 #include "match/player/PlayerSpawn.h"
 #include "match/player/Player_Animation.h"
 #include "match/skills/SkillManager.h"
@@ -39,7 +40,6 @@ constexpr int kKidSkill = 10;
 constexpr int kSparkleSkill = 43;        // the only skill a remote copy is granted
 constexpr float kScaleSmoothing = 5.0f;  // remote scale: fraction per second of the gap
 constexpr float kThrowUp = 3.0f;         // upward velocity change of a thrown object
-constexpr float kHitAlertSeconds = 3.3f;
 constexpr int kFirstGate = 1, kLastGate = 7;
 
 GameManager* gm() {
@@ -71,6 +71,18 @@ void pushUp(eng::GameObject& obj) {
 void Player_Controller::onStart() {
   if (!pv) pv = getComponent<net::NetworkView>();
   if (!cc) cc = getComponent<eng::CharacterController>();
+
+  // A client is in the race with one player object (a new one comes after
+  // the old one's removal); another one of the same owner takes no part here.
+  const auto owned = pv ? OwnedBy(pv->ownerActor()) : std::vector<Player_Controller*>{};
+  if (pv && !pv->isMine() &&
+      std::any_of(owned.begin(), owned.end(), [this](auto* pc) { return pc != this; })) {
+    eng::logDropped("player: a second player object",
+                    eng::cat("player ", pv->viewId(), ": actor ", pv->ownerActor(),
+                             " has a player object already; this one is removed here"));
+    eng::destroy(&gameObject());
+    return;
+  }
 
   // 1. Every player object stands under the scene's player holder.
   if (eng::GameObject* holder = eng::find("PlayerManager"))
@@ -154,6 +166,19 @@ void Player_Controller::onStart() {
   }
 }
 
+std::vector<Player_Controller*> Player_Controller::OwnedBy(int actor) {
+  std::vector<Player_Controller*> out;
+  GameManager* g = gm();
+  if (!g || !g->PM) return out;
+  for (eng::Transform* t : g->PM->transform().children()) {
+    eng::GameObject& o = t->gameObject();
+    if (o.destroyRequested()) continue;
+    auto* pc = o.getComponent<Player_Controller>();
+    if (pc && pc->pv && pc->pv->ownerActor() == actor) out.push_back(pc);
+  }
+  return out;
+}
+
 int Player_Controller::Rating(const character& ch) {
   const float grade = static_cast<float>(ch.grade);
   long long s = 0;
@@ -171,7 +196,8 @@ int Player_Controller::Rating(const character& ch) {
 // ---------------- identity and key ----------------
 
 std::string Player_Controller::NameLevelText(int level, const std::string& name) {
-  return eng::cat("Lv.", level, "\n", name);
+  // The name comes from the player's own client and 3D texts are markup.
+  return eng::cat("Lv.", level, "\n", ui::escapeMarkup(name));
 }
 
 void Player_Controller::ShowNameLevel() {
@@ -416,9 +442,20 @@ void Player_Controller::HPRegen(int) {
 bool Player_Controller::FromOwner(const char* call) const {
   const int sender = net::currentMessage().senderActor;
   if (pv && sender == pv->ownerActor()) return true;
-  eng::logWarning(eng::cat("player: dropped \"", call, "\" on ", gameObject().name(), " from actor ", sender,
+  eng::logDropped(eng::cat("player: ", call, " not from the owner"),
+                  eng::cat("player: dropped \"", call, "\" on ", gameObject().name(), " from actor ", sender,
                            ", who does not own it"));
   return false;
+}
+
+void Player_Controller::DropCall(const char* call, const std::string& why) const {
+  eng::logDropped(eng::cat("player: ", call, " refused"),
+                  eng::cat("player: dropped \"", call, "\" on ", gameObject().name(), " from actor ",
+                           net::currentMessage().senderActor, ": ", why));
+}
+
+void Player_Controller::KeepThrown(PeerRules::Throw kind, eng::GameObject& copy) {
+  if (pv) PeerRules::here().Thrown(pv->ownerActor(), kind, copy);
 }
 
 std::string Player_Controller::ChatLine(const std::string& name, const std::string& text) {
@@ -428,15 +465,16 @@ std::string Player_Controller::ChatLine(const std::string& name, const std::stri
 
 void Player_Controller::Chat(const std::string& text) {
   if (!FromOwner("Chat")) return;
-  if (CT) CT->addText(text);
+  // The bubble shows the text as it was typed; the speaker's client refuses a
+  // "[" there, so only a text that would open a colour tag changes.
+  if (CT) CT->addText(BubbleText(text));
   if (GameManager* g = gm()) g->ChatAdd(ChatLine(PlayerName, text));
 }
 
 void Player_Controller::ReciveScale(float scale) {
   if (!FromOwner("ReciveScale")) return;
   if (!ValidScale(scale)) {
-    eng::logWarning(
-        eng::cat("player: dropped \"ReciveScale\" on ", gameObject().name(), " with scale ", scale));
+    DropCall("ReciveScale", eng::cat("scale ", scale));
     return;
   }
   recivesc = scale;
@@ -445,7 +483,7 @@ void Player_Controller::ReciveScale(float scale) {
 void Player_Controller::BombThrow(eng::Vec3 v) {
   if (!FromOwner("BombThrow")) return;
   if (!v.isFinite()) {
-    eng::logWarning(eng::cat("player: dropped \"BombThrow\" on ", gameObject().name(), " at ", v));
+    DropCall("BombThrow", eng::cat("at ", v));
     return;
   }
   bombvector = v;
@@ -463,52 +501,67 @@ void Player_Controller::SpawnBomb() {
   if (!bomb) return;
   if (auto* b = bomb->getComponent<Object_Bomb>()) b->pv = pv;
   pushUp(*bomb);
+  KeepThrown(PeerRules::Throw::Bomb, *bomb);
 }
 
 void Player_Controller::TrapThrow(eng::Vec3 v) {
   if (!FromOwner("TrapThrow")) return;
   if (!v.isFinite()) {
-    eng::logWarning(eng::cat("player: dropped \"TrapThrow\" on ", gameObject().name(), " at ", v));
+    DropCall("TrapThrow", eng::cat("at ", v));
     return;
   }
   eng::GameObject* trap = eng::instantiate("Map/Object_Trap", v, eng::Quat{});
   if (!trap) return;
   if (auto* t = trap->getComponent<Object_Trap>()) t->pv = pv;
   pushUp(*trap);
+  KeepThrown(PeerRules::Throw::Trap, *trap);
 }
 
 void Player_Controller::MushroomThrow(eng::Vec3 v) {
   if (!FromOwner("MushroomThrow")) return;
   if (!v.isFinite()) {
-    eng::logWarning(eng::cat("player: dropped \"MushroomThrow\" on ", gameObject().name(), " at ", v));
+    DropCall("MushroomThrow", eng::cat("at ", v));
     return;
   }
   eng::GameObject* mushroom = eng::instantiate("Map/Object_Mushroom", v, eng::Quat{});
   if (!mushroom) return;
   if (auto* m = mushroom->getComponent<Object_Mushroom>()) m->pv = pv;
   pushUp(*mushroom);
+  KeepThrown(PeerRules::Throw::Mushroom, *mushroom);
 }
 
 void Player_Controller::Gamefinish() {
   if (pv) pv->rpc("GamefinishAll", net::Target::All, PlayerName);
 }
 
-void Player_Controller::GamefinishAll(const std::string& name) {
+void Player_Controller::GamefinishAll(const std::string&) {
   if (!FromOwner("GamefinishAll")) return;
+  if (!PeerRules::here().FirstFinish(pv->ownerActor())) {
+    DropCall("GamefinishAll", "its finish was announced in this race already");
+    return;
+  }
   auto vm = ViewManager::VM.get();
   if (!vm || !vm->AlertText) return;
-  vm->AlertText->addText(name + lang("Playerfinish"), 4.0f);
-  vm->AlertText->addText(lang("HurryUp"), 6.0f);
+  // The finisher is the sender's player object, whatever name the call carries.
+  const auto peer = UI_AlertText::From::Peer;
+  vm->AlertText->addText(ui::escapeMarkup(PlayerName) + lang("Playerfinish"), 4.0f, peer);
+  vm->AlertText->addText(lang("HurryUp"), 6.0f, peer);
 }
 
 void Player_Controller::Gatepass(int stage) {
   if (!FromOwner("Gatepass")) return;
   if (stage < kFirstGate || stage > kLastGate) {
-    eng::logWarning(eng::cat("player: dropped \"Gatepass\" on ", gameObject().name(), " with stage ", stage));
+    DropCall("Gatepass", eng::cat("stage ", stage));
+    return;
+  }
+  if (!PeerRules::here().FirstGatepass(pv->ownerActor(), stage)) {
+    DropCall("Gatepass", eng::cat("stage ", stage, " was passed in this race already"));
     return;
   }
   auto vm = ViewManager::VM.get();
-  if (vm && vm->InfoText) vm->InfoText->addText(PlayerName + lang(eng::cat("gate", stage)), 4.0f);
+  if (vm && vm->InfoText)
+    vm->InfoText->addText(ui::escapeMarkup(PlayerName) + lang(eng::cat("gate", stage)), 4.0f,
+                          UI_AlertText::From::Peer);
 }
 
 void Player_Controller::Hitting(const std::string& victim) {
@@ -516,11 +569,13 @@ void Player_Controller::Hitting(const std::string& victim) {
   // Any victim's client reports here; only the attacker's own copy acts, and
   // only on a report from the victim's own client while the local player is here.
   if (!Mine || !Alive || victim == PlayerName) return;
-  if (!WorldObject::RewardCallIsValid("Hitting", victim)) return;
-  if (auto vm = ViewManager::VM.get())
-    if (vm->AlertText2) vm->AlertText2->addTextsp(victim + lang("damage"), kHitAlertSeconds);
+  if (!pv || !WorldObject::RewardCallPays("Hitting", victim, *pv)) return;
   // While the race runs the hit pays a coin that flies over the local player.
-  GameManager* g = gm();
-  if (!g || g->Wait) return;
-  WorldObject::PayRewardCoin();
+  WorldObject::PayHit(victim, true);
+}
+
+std::string Player_Controller::BubbleText(const std::string& text) {
+  std::string out = text;
+  std::replace(out.begin(), out.end(), '[', '(');
+  return out;
 }

@@ -2,6 +2,9 @@
 // character record, passive-skill flags and per-match state. Every client holds
 // a copy of every player object; Mine tells the owner's copy (the local player).
 //
+// A client has one player object in the race: a copy of a second one of the
+// same owner (while the first is not on its way out) is removed at its start.
+//
 // Every copy builds its model, grade badge, rating badge and name label from the
 // spawn data; only the owner's copy applies the record's stats, takes the
 // camera and the joystick, falls with gravity, counts its play time, takes
@@ -12,12 +15,17 @@
 // the start reads the spawn data with checks (a missing item, a record that does
 // not parse or a value out of range is logged and replaced by a valid one), and
 // the remote-call targets drop calls with values out of range or sent by a
-// client that does not own the object.
+// client that does not own the object, and count the rest by the rules of
+// PeerRules (a finish once, a gate pass once per stage, hit rewards within the
+// hit cool-down, thrown copies within their cap). Names shown on labels are
+// this object's own PlayerName, with its markup escaped.
 #pragma once
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "match/player/PeerRules.h"
 #include "platform/engine/engine.h"
 #include "platform/net/net.h"
 
@@ -125,6 +133,10 @@ class Player_Controller : public eng::Component {
   void Gatepass(int stage);
   void Hitting(const std::string& victim);
 
+  // The player objects of an actor under the scene's player holder (one, as a
+  // rule), those about to go left out.
+  static std::vector<Player_Controller*> OwnedBy(int actor);
+
   // The rating badge index of a record: the weighted count of its skills, hit
   // points, weapon, shield and the view and speed thresholds, at most 8.
   static int Rating(const character& ch);
@@ -132,6 +144,8 @@ class Player_Controller : public eng::Component {
   static std::string NameLevelText(int level, const std::string& name);
   // The chat list's line for a chat text: the text's brackets become parentheses.
   static std::string ChatLine(const std::string& name, const std::string& text);
+  // The bubble's text for a chat text: as typed, but no "[" opens a colour tag.
+  static std::string BubbleText(const std::string& text);
 
   ENG_METHODS(Player_Controller, ENG_METHOD(resetLevel), ENG_METHOD(Key), ENG_METHOD(KeyOnce),
               ENG_METHOD(useKey), ENG_METHOD(PlayerLoop), ENG_METHOD(SendScale), ENG_METHOD(Controld),
@@ -146,6 +160,10 @@ class Player_Controller : public eng::Component {
   // True when the remote call being handled was sent by this object's owner
   // (the calls that only the owner sends); otherwise logged.
   bool FromOwner(const char* call) const;
+  // Logs (within the log's budget) a call dropped for its argument or its repetition.
+  void DropCall(const char* call, const std::string& why) const;
+  // A thrown copy of this player's throw, counted against the thrower's cap.
+  void KeepThrown(PeerRules::Throw kind, eng::GameObject& copy);
   void SendHitReport(net::NetworkView* v);
   void TakeDamage(int n);
   // One fixed step of the owner's fall (alive only).

@@ -4,6 +4,7 @@
 #include "core/LangManager.h"
 #include "core/UI_AlertText.h"
 #include "core/ViewManager.h"
+#include "match/player/PeerRules.h"
 #include "match/player/Player_Controller.h"
 
 void Object_Fence::onStart() {
@@ -34,7 +35,12 @@ void Object_Fence::AlertStart() {
   // Only the master announces the start; a call from anyone else is dropped.
   const net::MessageInfo& from = net::currentMessage();
   if (!net::offlineMode() && from.senderActor != net::masterActor()) {
-    eng::logWarning(eng::cat("AlertStart from actor ", from.senderActor, ", who is not the master: dropped"));
+    eng::logDropped("fence: AlertStart not from the master",
+                    eng::cat("AlertStart from actor ", from.senderActor, ", who is not the master: dropped"));
+    return;
+  }
+  if (!PeerRules::here().FirstStart()) {
+    eng::logDropped("fence: AlertStart again", "AlertStart of a race that has started: dropped");
     return;
   }
   if (ViewManager::VM && ViewManager::VM->AlertText && LangManager::LM)

@@ -15,6 +15,10 @@
 // The data come from another client: a flag whose items are missing or of the
 // wrong type, or whose network time is not a finite number of seconds, is
 // logged and this client's copy removed, so it takes no part in the race's end.
+// So is a flag whose owner id (item 2) is not its real owner, one that comes
+// while the start fence stands (no race runs to end), and a second flag of one
+// owner in a race (a finisher plants one). The name shown is that of the
+// owner's player object while it is here (else item 0), as plain text.
 #pragma once
 
 #include <optional>
@@ -55,4 +59,8 @@ class Object_Flag : public eng::Component {
   eng::Routine MainLoop();
 
   ENG_METHODS(Object_Flag, ENG_METHOD(KeepInRankHolder), ENG_METHOD(MainLoop))
+
+ private:
+  // Why the flag takes no part in the race (empty when it does).
+  std::string Refusal(const Data& d) const;
 };

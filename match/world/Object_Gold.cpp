@@ -28,14 +28,19 @@ bool Object_Gold::NearStep() {
   t.rotate(v2);
   time -= dt;
   if (time > 0) return true;
-  if (two) {
+  auto& gm = GameManager::GM.get();
+  if (two && gm && gm->Gold2 && gm->Gold2->transform().childCount() < kMaxPooled) {
     t.setPosition(kParked);
-    auto& gm = GameManager::GM.get();
-    if (gm && gm->Gold2) t.setParent(&gm->Gold2->transform(), true);
+    t.setParent(&gm->Gold2->transform(), true);
+    SetTrigger(false);
     return true;  // parked: sleeps far from every camera target until the next Set
   }
   eng::destroy(&gameObject());
   return false;
+}
+
+void Object_Gold::SetTrigger(bool on) {
+  for (eng::Collider* c : gameObject().getComponents<eng::Collider>()) c->setEnabled(on);
 }
 
 void Object_Gold::onTriggerEnter(eng::Collider& other) {
@@ -54,6 +59,7 @@ void Object_Gold::Set(eng::Transform* p) {
   eng::Transform& t = transform();
   player = &p->gameObject();
   t.setPosition(p->position());
+  SetTrigger(true);
   get = true;
   time = kSetFlight;
   u = 1.5f;

@@ -3,7 +3,11 @@
 // shrinking and spinning, then goes), and only the taker's own client pays.
 // Reward coins ("Map/Gold2", `two` set) are placed at the local player by the
 // stage box and the hit rewards, pay at once through Set and are parked in the
-// coin pool GameManager.Gold2 after their flight, for the next payment.
+// coin pool GameManager.Gold2 after their flight, for the next payment. A
+// parked coin has its trigger off (the parked coins lie at one point and would
+// touch each other in every step), and the pool keeps at most kMaxPooled: a
+// coin back from its flight to a full pool goes, so a long stay in a room with
+// many hit rewards costs no more than a short one.
 #pragma once
 
 #include "match/world/WorldObject.h"
@@ -14,6 +18,9 @@ class Object_Gold : public WorldObject {
   static constexpr float kRise = 1.5f;               // height gained per second of flight
   static constexpr float kShrink = 0.95f;            // scale kept per step of flight
   static constexpr float kSetFlight = 0.7f;          // flight of a coin given by Set
+  // Parked coins kept for reuse: more than fly at once from the largest reward
+  // box (a coin every 0.03 s, each flying 0.7 s) with hit rewards besides.
+  static constexpr int kMaxPooled = 64;
 
   bool get = false;                  // taken
   bool two = false;                  // pooled reward coin (template setting)
@@ -39,4 +46,7 @@ class Object_Gold : public WorldObject {
 
  protected:
   bool NearStep() override;
+
+ private:
+  void SetTrigger(bool on);
 };

@@ -4,9 +4,11 @@
 #include "core/LangManager.h"
 #include "core/UI_AlertText.h"
 #include "core/ViewManager.h"
+#include "match/player/PeerRules.h"
 #include "match/player/Player_Animation.h"
 #include "match/player/Player_Controller.h"
 #include "match/world/Object_Gold.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -76,31 +78,34 @@ bool WorldObject::Damage(Player_Controller& pc, bool protectedBy, net::NetworkVi
 // ---------------- rewards ----------------
 
 Player_Controller* WorldObject::ActorPlayerNamed(int actor, const std::string& name) {
-  GameManager* g = gm();
-  if (!g || !g->PM) return nullptr;
-  for (eng::Transform* t : g->PM->transform().children()) {
-    eng::GameObject& o = t->gameObject();
-    if (o.destroyRequested()) continue;
-    auto* pc = o.getComponent<Player_Controller>();
-    if (pc && pc->pv && pc->pv->ownerActor() == actor && pc->PlayerName == name) return pc;
-  }
+  for (Player_Controller* pc : Player_Controller::OwnedBy(actor))
+    if (pc->PlayerName == name) return pc;
   return nullptr;
 }
 
-bool WorldObject::RewardCallIsValid(const char* call, const std::string& victim) {
+bool WorldObject::RewardCallPays(const char* call, const std::string& victim,
+                                 const net::NetworkView& hazard) {
   GameManager* g = gm();
   // The coin goes to the local player: a call that comes after it left pays nothing.
   if (!g || !g->PlayerTransform) return false;
   const int sender = net::currentMessage().senderActor;
   if (!InRoom(sender)) {
-    eng::logWarning(
+    eng::logDropped(
+        eng::cat("world: ", call, " from outside the room"),
         eng::cat("world: dropped \"", call, "\" from actor ", sender, ", who is not in the room"));
     return false;
   }
   // Only the victim's own client reports a hit, with its own player's name.
   if (!ActorPlayerNamed(sender, victim)) {
-    eng::logWarning(eng::cat("world: dropped \"", call, "\" from actor ", sender,
+    eng::logDropped(eng::cat("world: ", call, " naming another victim"),
+                    eng::cat("world: dropped \"", call, "\" from actor ", sender,
                              ", whose player is not the victim it names"));
+    return false;
+  }
+  if (!PeerRules::here().HitPays(sender, hazard.viewId())) {
+    eng::logDropped(eng::cat("world: ", call, " within the hit cool-down"),
+                    eng::cat("world: dropped \"", call, "\" from actor ", sender, " on view ",
+                             hazard.viewId(), ": it reports hits faster than the hit cool-down"));
     return false;
   }
   return true;
@@ -110,16 +115,22 @@ void WorldObject::HitReward(net::NetworkView* view, const std::string& victim, c
                             bool alertOwnHit) {
   Player_Animation::ShowReportedHit(victim);
   if (!view || !view->isMine()) return;
-  if (!RewardCallIsValid(call, victim)) return;
-  GameManager* g = gm();
-  const bool ownHit = victim == g->PlayerName;
+  if (!RewardCallPays(call, victim, *view)) return;
+  const bool ownHit = victim == gm()->PlayerName;
   if (ownHit && !alertOwnHit) return;
+  PayHit(victim, !ownHit);
+}
+
+void WorldObject::PayHit(const std::string& victim, bool coin) {
   auto vm = ViewManager::VM.get();
   auto lm = LangManager::LM.get();
+  // The victim's name comes from its own client and the label is markup.
   if (vm && vm->AlertText2)
-    vm->AlertText2->addTextsp(victim + (lm ? lm->getLang("damage") : std::string()), kRewardAlertSeconds);
+    vm->AlertText2->addTextsp(ui::escapeMarkup(victim) + (lm ? lm->getLang("damage") : std::string()),
+                              kRewardAlertSeconds, UI_AlertText::From::Peer);
   // Coins only while the race runs.
-  if (!ownHit && !g->Wait) PayRewardCoin();
+  GameManager* g = gm();
+  if (coin && g && !g->Wait) PayRewardCoin();
 }
 
 void WorldObject::PayRewardCoin() {

@@ -12,10 +12,11 @@
 //     (cast hazards) the reward call on the hazard's view while the victim lives.
 //   - The reward calls "HittingPlayer", "HittingPlayer2", "HittingPlayer3" and
 //     the player's "Hitting" pay their receiver an alert and a coin. They come
-//     from other clients, so every one is checked first (RewardCallIsValid):
-//     the server-stamped sender must be a player in the room whose own player
-//     object carries the victim's name, and the local player object must still
-//     exist, since the coin is placed at it.
+//     from other clients, so every one is checked first (RewardCallPays): the
+//     server-stamped sender must be a player in the room whose own player
+//     object carries the victim's name, the local player object must still
+//     exist, since the coin is placed at it, and the victim's hits on that
+//     hazard pay at most one per hit cool-down (PeerRules).
 //
 // A subclass with a per-step routine sets farWait, stepAfterFar and nearTick and
 // overrides NearStep; MainLoop (started by name) then runs the rule.
@@ -59,9 +60,10 @@ class WorldObject : public eng::Component {
   // The player object that `actor` owns (under the player holder) bearing
   // `name`; null when it owns none.
   static Player_Controller* ActorPlayerNamed(int actor, const std::string& name);
-  // The shared check of a reward call being handled (see above); a call that
-  // fails it is logged (apart from one that comes after the local player left).
-  static bool RewardCallIsValid(const char* call, const std::string& victim);
+  // The shared check of a reward call being handled on the hazard's view (see
+  // above): true when it pays. A call that fails it is logged (apart from one
+  // that comes after the local player left).
+  static bool RewardCallPays(const char* call, const std::string& victim, const net::NetworkView& hazard);
   // The handler of "HittingPlayer", "HittingPlayer2" and "HittingPlayer3" on a
   // copy of a cast hazard with view `view`: only the owner's copy acts, and only
   // on a call that passes the check. A hit on the local player itself shows the
@@ -69,6 +71,9 @@ class WorldObject : public eng::Component {
   // the victim's player flinches (Player_Animation::ShowReportedHit).
   static void HitReward(net::NetworkView* view, const std::string& victim, const char* call,
                         bool alertOwnHit);
+  // What a paid hit shows and pays: the alert naming the victim and, when
+  // `coin` and the race runs, the coin.
+  static void PayHit(const std::string& victim, bool coin);
   // The coin of a hit reward: "Map/Gold2" placed at the local player, flying
   // over it and paying 1 gold. Nothing without a local player.
   static void PayRewardCoin();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "platform/engine/physics.h"
 #include "platform/engine/world.h"
@@ -10,7 +11,17 @@ namespace eng {
 
 namespace {
 std::atomic<unsigned long long> g_transformEpoch{1};
+
+// Takes an entry out of a child or root list. The search starts at the back:
+// what is re-parented is most often what was added last (a pool gives out its
+// last block, which then leaves the root list it just joined), and that costs
+// the same however long the list is.
+template <class T>
+void eraseFromBack(std::vector<T*>& list, T* entry) {
+  auto it = std::find(list.rbegin(), list.rend(), entry);
+  if (it != list.rend()) list.erase(std::next(it).base());
 }
+}  // namespace
 
 // ---------------- Transform ----------------
 
@@ -158,13 +169,10 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     wr = rotation();
     ws = lossyScale();
   }
-  if (parent_) {
-    auto& list = parent_->children_;
-    list.erase(std::find(list.begin(), list.end(), this));
-  } else {
-    auto& roots = w.roots_;
-    roots.erase(std::find(roots.begin(), roots.end(), owner_));
-  }
+  if (parent_)
+    eraseFromBack(parent_->children_, this);
+  else
+    eraseFromBack(w.roots_, owner_);
   parent_ = newParent;
   if (parent_)
     parent_->children_.push_back(this);
@@ -233,6 +241,7 @@ void GameObject::setActive(bool active) {
 void GameObject::attach(std::unique_ptr<Component> c, bool trackUpdate, bool trackFixed) {
   Component* raw = c.get();
   raw->owner_ = this;
+  if (raw->wantsTriggerStay_) ++triggerStayListeners_;
   components_.push_back(std::move(c));
   world_->track(*raw, trackUpdate, trackFixed);
   if (born_ && activeInHierarchy()) {

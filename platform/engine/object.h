@@ -166,6 +166,7 @@ class GameObject : public Object {
   friend class World;
   friend class Transform;
   friend class Component;
+  friend class Physics;
   GameObject(World& w, std::string name);
   void attach(std::unique_ptr<Component> c, bool trackUpdate, bool trackFixed);
 
@@ -177,7 +178,8 @@ class GameObject : public Object {
   bool born_ = false;
   bool destroyRequested_ = false;
   bool dontDestroyOnLoad_ = false;
-  size_t storeIndex_ = 0;  // place in the world's object list
+  size_t storeIndex_ = 0;         // place in the world's object list
+  int triggerStayListeners_ = 0;  // components with an onTriggerStay of their own
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
@@ -246,6 +248,7 @@ class Component : public Object {
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
   bool destroyRequested_ = false;
   bool wantsTrigger_ = false;
+  bool wantsTriggerStay_ = false;
 };
 
 // ---- templates ----
@@ -307,6 +310,8 @@ T* GameObject::addComponent(Args&&... args) {
       !std::is_same_v<decltype(&T::onTriggerStay), decltype(&Component::onTriggerStay)> ||
       !std::is_same_v<decltype(&T::onTriggerExit), decltype(&Component::onTriggerExit)>;
   static_cast<Component*>(raw)->wantsTrigger_ = trigger;
+  static_cast<Component*>(raw)->wantsTriggerStay_ =
+      !std::is_same_v<decltype(&T::onTriggerStay), decltype(&Component::onTriggerStay)>;
   attach(std::move(c), update, fixed);
   return raw;
 }

@@ -375,6 +375,7 @@ struct Physics::Impl {
 
   std::vector<Contact> contacts;
   std::vector<Event> events;
+  size_t reported = 0;  // events of the last step
 
   bool valid(int slot, uint32_t gen) const {
     return slot >= 0 && static_cast<size_t>(slot) < proxies.size() && proxies[slot].alive &&
@@ -555,6 +556,17 @@ struct Physics::Impl {
   }
 
   // ---- trigger contacts ----
+  // A stay is told only where a component would hear it: most contacts are a
+  // trigger resting against the blocks around it (a maze object against its
+  // walls and floor), whose objects have no onTriggerStay at all, and those
+  // cost nothing from one step to the next.
+  bool heard(int a, int b) const {
+    return proxies[a].obj->triggerStayListeners_ > 0 || proxies[b].obj->triggerStayListeners_ > 0;
+  }
+  void pushStay(int a, int b) {
+    if (heard(a, b)) pushEvent(Kind::Stay, a, b);
+  }
+
   void updateContacts() {
     events.clear();
     std::vector<Contact> next;
@@ -567,7 +579,7 @@ struct Physics::Impl {
         continue;
       }
       next.push_back(c);
-      pushEvent(Kind::Stay, c.a, c.b);
+      pushStay(c.a, c.b);
     }
     for (const Ticket& k : changedList) {
       if (!valid(k.slot, k.gen)) continue;
@@ -586,7 +598,7 @@ struct Physics::Impl {
         auto it = before.find(pairKey(a, b));
         if (it != before.end()) {
           before.erase(it);
-          pushEvent(Kind::Stay, a, b);
+          pushStay(a, b);
         } else {
           pushEvent(Kind::Enter, a, b);
         }
@@ -618,6 +630,7 @@ struct Physics::Impl {
   void dispatch() {
     std::vector<Event> list;
     list.swap(events);
+    reported = list.size();
     for (const Event& e : list) {
       for (int side = 0; side < 2; ++side) {
         Collider* a = e.a.get();
@@ -749,6 +762,10 @@ size_t Physics::colliderCount() const {
 
 size_t Physics::contactCount() const {
   return impl_->contacts.size();
+}
+
+size_t Physics::eventCount() const {
+  return impl_->reported;
 }
 
 // ---------------- character controllers ----------------

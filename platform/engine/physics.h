@@ -10,7 +10,10 @@
 // compares which colliders overlap each trigger with the step before and calls
 // onTriggerEnter / onTriggerStay / onTriggerExit on the components of both
 // objects, each with the other collider, whatever moved them (a controller's
-// move, a direct position write, a moving trigger). A pair counts when at least
+// move, a direct position write, a moving trigger); a stay is told only when a
+// component of either object has an onTriggerStay of its own, so contacts that
+// nobody listens to between steps (a trigger resting against its walls) cost
+// nothing from one step to the next. A pair counts when at least
 // one of the two is a trigger; trigger-to-trigger contacts count too; colliders
 // on the same object never touch each other. Colliders already inside a trigger
 // when it is created or enabled get an enter at the next fixed step. Switching a
@@ -181,6 +184,8 @@ class Physics {
   size_t colliderCount() const;
   // Pairs in contact (at least one of them a trigger) after the last step.
   size_t contactCount() const;
+  // Contact events (enters, stays and exits; each told to both objects) the last step reported.
+  size_t eventCount() const;
 
  private:
   struct Impl;

@@ -113,6 +113,13 @@ void log(LogLevel level, std::string_view message) {
   }
 }
 
+void logLimited(LogLevel level, std::string_view kind, std::string_view message) {
+  if (g_current)
+    g_current->writeLimited(level, kind, message);
+  else
+    log(level, message);
+}
+
 // ---------------- Random ----------------
 
 void Random::script(std::vector<double> values) {
@@ -209,6 +216,23 @@ void World::writeLog(LogLevel level, std::string_view message) {
   } else if (cfg_.logToStderr) {
     std::cerr << "[" << cfg_.name << "] " << levelName(level) << ": " << message << "\n";
   }
+}
+
+void World::writeLimited(LogLevel level, std::string_view kind, std::string_view message) {
+  auto it = logKinds_.find(kind);
+  if (it == logKinds_.end()) it = logKinds_.emplace(std::string(kind), LogKind{}).first;
+  LogKind& k = it->second;
+  if (k.any && time_ - k.since < kLogKindPeriod) {
+    ++k.held;
+    return;
+  }
+  if (k.held > 0)
+    writeLog(level, cat(message, " (", k.held, " more like it held back since the last line)"));
+  else
+    writeLog(level, message);
+  k.any = true;
+  k.since = time_;
+  k.held = 0;
 }
 
 void World::post(std::function<void()> task) {
@@ -539,19 +563,25 @@ RoutineId World::startRoutine(Component& owner, Routine r) {
   if (!h) return {};
   unsigned long long id = nextRoutineId_++;
   routines_.push_back({Ref<Component>(&owner), h, id, WaitKind::FixedStep, 0, fixedStepCount_});
-  resumeRoutine(routines_.back());
+  resumeRoutine(routines_.size() - 1);
   return RoutineId{id};
 }
 
-void World::resumeRoutine(RoutineEntry& entry) {
-  // The entry may move while the routine runs (it can start routines), so find it again by id.
+void World::resumeRoutine(size_t index) {
+  RoutineEntry& entry = routines_[index];
   unsigned long long id = entry.id;
   Routine::Handle h = entry.handle;
   if (!h) return;
   if (!entry.owner) return;
   h.resume();
-  auto it =
-      std::find_if(routines_.begin(), routines_.end(), [&](const RoutineEntry& e) { return e.id == id; });
+  // The routine may have started routines (the list grew and may have moved),
+  // but entries leave the list only between frames: the entry is still at its
+  // index, so finding it again costs nothing however many routines run. A scene
+  // load from inside the routine is the one exception, hence the search.
+  auto it = index < routines_.size() && routines_[index].id == id
+                ? routines_.begin() + static_cast<std::ptrdiff_t>(index)
+                : std::find_if(routines_.begin(), routines_.end(),
+                               [&](const RoutineEntry& e) { return e.id == id; });
   if (it == routines_.end()) return;
   auto& p = h.promise();
   if (p.error) {
@@ -582,7 +612,7 @@ void World::resumeFixedRoutines() {
     RoutineEntry& e = routines_[i];
     if (!e.handle) continue;
     if (!e.owner) continue;
-    if (e.wait == WaitKind::FixedStep && e.afterStep < fixedStepCount_) resumeRoutine(routines_[i]);
+    if (e.wait == WaitKind::FixedStep && e.afterStep < fixedStepCount_) resumeRoutine(i);
   }
 }
 
@@ -591,7 +621,7 @@ void World::resumeTimedRoutines() {
   for (size_t i = 0; i < n && i < routines_.size(); ++i) {
     RoutineEntry& e = routines_[i];
     if (!e.handle || !e.owner) continue;
-    if (e.wait == WaitKind::Seconds && time_ + 1e-9 >= e.until) resumeRoutine(routines_[i]);
+    if (e.wait == WaitKind::Seconds && time_ + 1e-9 >= e.until) resumeRoutine(i);
   }
 }
 
@@ -647,7 +677,10 @@ void World::processDestroys() {
       if (c->created_) guarded("onDestroy", [&] { c->onDestroy(); });
       auto& list = o->components_;
       auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
-      if (it != list.end()) list.erase(it);
+      if (it != list.end()) {
+        if (c->wantsTriggerStay_) --o->triggerStayListeners_;
+        list.erase(it);
+      }
     }
     std::vector<Ref<GameObject>> objs;
     objs.swap(destroyQueue_);

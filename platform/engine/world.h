@@ -45,6 +45,16 @@ inline void logWarning(std::string_view m) {
 inline void logError(std::string_view m) {
   log(LogLevel::Error, m);
 }
+// A line about outside input that its sender can repeat at will (a dropped
+// network message): the lines of one kind (a short fixed text naming the
+// check) go out at most once per kLogKindPeriod seconds of frame time, the next
+// one saying how many were held back, so that a flood of bad messages leaves a
+// line every few seconds instead of one per message.
+constexpr double kLogKindPeriod = 10.0;
+void logLimited(LogLevel level, std::string_view kind, std::string_view message);
+inline void logDropped(std::string_view kind, std::string_view message) {
+  logLimited(LogLevel::Warning, kind, message);
+}
 
 // ---- device facts ----
 enum class SystemLanguage {
@@ -232,6 +242,8 @@ class World {
   // Log lines of this world go here (default: stderr unless logToStderr is off).
   void setLogSink(std::function<void(LogLevel, std::string_view)> sink) { logSink_ = std::move(sink); }
   void writeLog(LogLevel level, std::string_view message);
+  // See logLimited.
+  void writeLimited(LogLevel level, std::string_view kind, std::string_view message);
 
   // Storage behind WorldStatic.
   template <class T>
@@ -273,7 +285,7 @@ class World {
   void queueStart(Component& c);
   void runPendingStarts();
   void fixedStep();
-  void resumeRoutine(RoutineEntry& e);
+  void resumeRoutine(size_t index);
   void resumeFixedRoutines();
   void resumeTimedRoutines();
   void runDueInvokes();
@@ -317,6 +329,12 @@ class World {
   std::map<int, std::function<void()>> frameHooks_;
   int nextHookId_ = 1;
   std::function<void(LogLevel, std::string_view)> logSink_;
+  struct LogKind {
+    double since = 0;  // frame time of the last line out
+    bool any = false;
+    unsigned long long held = 0;
+  };
+  std::map<std::string, LogKind, std::less<>> logKinds_;
   std::vector<std::shared_ptr<void>> slots_;
 };
 

@@ -403,7 +403,9 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
   void logError(std::string_view m) { world_.writeLog(eng::LogLevel::Error, eng::cat("net: ", m)); }
   void dropInput(std::string_view m) {
     ++stats.dropped;
-    logWarning(eng::cat("dropped: ", m));
+    // Input from the server or a peer, which may repeat it at will: the lines
+    // share one budget (the count above keeps every drop).
+    world_.writeLimited(eng::LogLevel::Warning, "net: dropped input", eng::cat("net: dropped: ", m));
   }
 
   // ---- reports ----

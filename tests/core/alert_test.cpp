@@ -134,6 +134,35 @@ TEST_F(AlertTest, RepeatingCallersDoNotAddToABusyQueue) {
   EXPECT_EQ(alert->Q.size(), 3u) << "plain messages are always queued";
 }
 
+TEST_F(AlertTest, AFullQueueGivesUpTheOldestMessageOfAnotherClientAndKeepsTheGamesOwn) {
+  using From = UI_AlertText::From;
+  const size_t full = UI_AlertText::kMaxWaiting;
+  alert->addText("the game's own", 2);
+  for (size_t i = 0; i < full + 50; ++i) alert->addText("peer " + std::to_string(i), 4, From::Peer);
+  ASSERT_EQ(alert->Q.size(), full);
+  EXPECT_EQ(alert->Q.front().text, "the game's own") << "kept however many others come";
+  EXPECT_EQ(alert->Q[1].text, "peer 51") << "the oldest of the others went";
+  EXPECT_EQ(alert->Q.back().text, "peer " + std::to_string(full + 49)) << "the newest is kept";
+
+  // A new message of the game's own takes the place of another client's.
+  alert->addTextsp("own again", 2);
+  EXPECT_EQ(alert->Q.size(), full);
+  EXPECT_EQ(alert->Q.back().text, "own again");
+  EXPECT_EQ(alert->Q[1].text, "peer 52");
+
+  // A queue of the game's own messages only keeps them and drops another client's.
+  alert->Q.clear();
+  for (size_t i = 0; i < full; ++i) alert->addText("own " + std::to_string(i), 2);
+  alert->addText("peer", 2, From::Peer);
+  EXPECT_EQ(alert->Q.size(), full);
+  EXPECT_EQ(alert->Q.back().text, "own " + std::to_string(full - 1));
+  // ... and gives up its oldest for a new one of its own.
+  alert->addText("newest own", 2);
+  EXPECT_EQ(alert->Q.size(), full);
+  EXPECT_EQ(alert->Q.front().text, "own 1");
+  EXPECT_EQ(alert->Q.back().text, "newest own");
+}
+
 // ---- the count-down label ----
 
 class CountTest : public coretest::CoreTest {

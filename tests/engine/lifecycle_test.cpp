@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -283,6 +285,64 @@ TEST_F(LifecycleTest, RoutinesWaitInRealTimeOrForTheNextFixedStep) {
   world.frame(0.02f);
   ASSERT_EQ(w->marks.size(), 3u);
   EXPECT_EQ(w->marks[2], "fixed:0.02");
+}
+
+// Wall seconds of f, the best of three runs.
+template <class F>
+double bestSeconds(F&& f) {
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+// The engine's routines and re-parenting are used by thousands (a maze's world
+// objects, its block pools): their cost per entry must not grow with the count.
+// Eight times as many entries take about eight times as long (up to sixteen
+// when the larger set no longer fits the caches), never the sixty-four times of
+// a scan per entry.
+TEST_F(LifecycleTest, AFixedStepOfManyRoutinesCostsInProportionToTheirCount) {
+  eng::World::Scope s(world);
+  auto stepSeconds = [&](int routines) {
+    eng::World w{eng::WorldConfig{"many", 0.02f, 1.0f / 3, 7, false}};
+    eng::World::Scope inner(w);
+    auto* waiter = w.createObject("w")->addComponent<Waiter>();
+    for (int i = 0; i < routines; ++i) waiter->startRoutine("Counter");
+    const double t = bestSeconds([&] { w.frame(0.02f); });
+    EXPECT_EQ(waiter->count, routines * 4) << "each routine ran its first step and three fixed steps";
+    return t;
+  };
+  const double few = stepSeconds(3000), many = stepSeconds(24000);
+  EXPECT_LT(many, few * 32) << few << " s for 3,000 routines, " << many << " s for 24,000";
+}
+
+TEST_F(LifecycleTest, TakingTheLastChildOfALongListOutCostsTheSameHoweverLongTheList) {
+  eng::World::Scope s(world);
+  // A pool that gives out its last block, which then joins a holder (by way of
+  // the root list, as the maze builder takes it).
+  auto drainSeconds = [&](int blocks) {
+    eng::World w{eng::WorldConfig{"pool", 0.02f, 1.0f / 3, 7, false}};
+    eng::World::Scope inner(w);
+    auto* pool = w.createObject("pool");
+    auto* holder = w.createObject("holder");
+    for (int i = 0; i < blocks; ++i) w.createObject("block", &pool->transform());
+    const double t = bestSeconds([&] {
+      eng::Transform& from = pool->transform().childCount() ? pool->transform() : holder->transform();
+      eng::Transform& to = &from == &pool->transform() ? holder->transform() : pool->transform();
+      while (from.childCount() > 0) {
+        eng::Transform* block = from.child(from.childCount() - 1);
+        block->setParent(nullptr);
+        block->setParent(&to);
+      }
+    });
+    EXPECT_EQ(pool->transform().childCount() + holder->transform().childCount(), blocks);
+    return t;
+  };
+  const double few = drainSeconds(5000), many = drainSeconds(40000);
+  EXPECT_LT(many, few * 32) << few << " s for 5,000 blocks, " << many << " s for 40,000";
 }
 
 TEST_F(LifecycleTest, SeveralRoutinesRunOnOneComponentAndEndAtTheirFlag) {

@@ -139,6 +139,43 @@ TEST_F(PhysicsTest, TwoTriggersTouchEachOther) {
   EXPECT_EQ(log(a).log.back(), "exit:b");
 }
 
+// Hears enters and exits only, as the maze's hazards do.
+class EntersOnly : public eng::Component {
+ public:
+  int enters = 0;
+  void onTriggerEnter(eng::Collider&) override { ++enters; }
+};
+
+TEST_F(PhysicsTest, AContactNobodyListensToBetweenStepsReportsNothingAfterItsEnter) {
+  // A maze's trigger lying against its wall: an enter, then silence however
+  // long it lies there; a component that listens to stays hears every step.
+  auto* wall = world.createObject("wall");
+  wall->addComponent<eng::BoxCollider>();
+  auto* hazard = world.createObject("hazard");
+  hazard->transform().setPosition({0.7f, 0, 0});
+  hazard->addComponent<eng::BoxCollider>()->setTrigger(true);
+  auto* hears = hazard->addComponent<EntersOnly>();
+  step();
+  EXPECT_EQ(hears->enters, 1);
+  EXPECT_EQ(world.physics().eventCount(), 1u) << "the enter (told to both objects)";
+  step(10);
+  EXPECT_EQ(world.physics().contactCount(), 1u) << "they still touch";
+  EXPECT_EQ(world.physics().eventCount(), 0u);
+
+  auto* listener = wall->addComponent<Contacts>();
+  step(3);
+  EXPECT_EQ(listener->stays, 3);
+  EXPECT_EQ(world.physics().eventCount(), 1u);
+  eng::destroy(listener);
+  step(3);
+  EXPECT_EQ(world.physics().eventCount(), 0u) << "the listener is gone";
+  EXPECT_EQ(hears->enters, 1);
+  hazard->transform().setPosition({3, 0, 0});
+  step();
+  EXPECT_EQ(world.physics().contactCount(), 0u);
+  EXPECT_EQ(world.physics().eventCount(), 1u) << "the exit";
+}
+
 TEST_F(PhysicsTest, SwitchingAColliderOffEndsItsContactsWithoutAnExit) {
   auto* zone = box("zone", {0, 0, 0}, {2, 2, 2}, true);
   auto* ball = sphere("ball", {0, 0, 0}, 0.3f);

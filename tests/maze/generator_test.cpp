@@ -10,6 +10,7 @@
 #include "match/maze/MapCode.h"
 #include "match/maze/MazeManager.h"
 #include "platform/engine/engine.h"
+#include "scene/maze_data.h"
 
 namespace {
 
@@ -381,6 +382,45 @@ TEST(MazeGeneration, ScatteringEndsWhenTheGridIsFull) {
   g.mm->PlaceObjectsAndEncode(grid, 1);
   for (size_t r = 0; r + 1 < grid.size(); ++r)
     for (size_t c = 0; c + 1 < grid[r].size(); ++c) EXPECT_NE(grid[r][c], maze::kCellOpen) << r << "," << c;
+}
+
+}  // namespace
+
+namespace {
+
+// The map code's build bounds stand well above the largest mazes that the
+// generator makes with the scene's object counts.
+TEST(MazeGeneration, TheLargestGeneratedMazesAreFarInsideTheBuildBounds) {
+  Generator g(21);
+  for (int k = 1; k <= 8; ++k)
+    for (size_t i = 0; i < scene::stageObjects().size(); ++i)
+      (*g.mm->StageCounts(k))[i] = scene::stageObjects()[i].counts[static_cast<size_t>(k - 1)];
+  const auto& hi = MazeManager::kMaxStageRooms;
+  for (int round = 0; round < 10; ++round) {
+    int* sizes[8][2] = {{&g.mm->s1w, &g.mm->s1h}, {&g.mm->s2w, &g.mm->s2h}, {&g.mm->s3w, &g.mm->s3h},
+                        {&g.mm->s4w, &g.mm->s4h}, {&g.mm->s5w, &g.mm->s5h}, {&g.mm->s6w, &g.mm->s6h},
+                        {&g.mm->s7w, &g.mm->s7h}, {&g.mm->s8w, &g.mm->s8h}};
+    for (size_t k = 0; k < 8; ++k) {
+      *sizes[k][0] = hi[k][0];
+      *sizes[k][1] = hi[k][1];
+    }
+    const std::string code = g.mm->GenerateStages();
+    std::string why;
+    auto read = maze::ReadMapCode(code, 13, &why);
+    ASSERT_TRUE(read) << why;
+    int cells = 0, objects = 0, spikeBlocks = 0;
+    for (const auto& st : read->stages) {
+      cells += st.rows * st.cols;
+      for (int cell : st.cells) {
+        objects += cell >= 0 || cell <= maze::kCellRotate;
+        spikeBlocks += cell <= maze::kCellRotateSpike;
+      }
+    }
+    EXPECT_EQ(cells, 7042);
+    EXPECT_LE(cells * 2, maze::kMaxMapCells);
+    EXPECT_LE(objects * 4, maze::kMaxMapObjects) << objects << " objects";
+    EXPECT_LE(spikeBlocks * 10, maze::kMaxMapRotateSpikeBlocks) << spikeBlocks << " rotate spike blocks";
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -148,5 +149,65 @@ TEST(MapCode, CodesNoGeneratorWritesAreReadNotRefused) {
     EXPECT_EQ(read->stages[0].at(0, 4), std::stoi(item)) << item;
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A map code of stages of the given sides: walls around, every inner cell
+// `inner` until `count` of them are (open floor after that).
+std::string stagesOf(const std::vector<std::pair<int, int>>& sides, int inner, int count) {
+  std::string code;
+  for (const auto& [rows, cols] : sides) {
+    MazeGrid g(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(cols), maze::kCellWall));
+    for (int r = 1; r + 1 < rows; ++r)
+      for (int c = 1; c + 1 < cols; ++c) g[r][c] = count-- > 0 ? inner : maze::kCellOpen;
+    if (!code.empty()) code += ";";
+    maze::WriteStageText(code, g);
+  }
+  return code + "#";
+}
+
+struct CostCase {
+  const char* name;
+  std::string code;
+  const char* refusal;  // null: read
+};
+
+void PrintTo(const CostCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MapCodeBuildCost : public ::testing::TestWithParam<CostCase> {};
+
+TEST_P(MapCodeBuildCost, AMazeUpToTheBoundsIsReadAndOnePastThemIsRefused) {
+  std::string why;
+  const bool read = ReadMapCode(GetParam().code, 13, &why).has_value();
+  if (!GetParam().refusal) {
+    EXPECT_TRUE(read) << why;
+  } else {
+    EXPECT_FALSE(read);
+    EXPECT_NE(why.find(GetParam().refusal), std::string::npos) << why;
+  }
+}
+
+// 7 x 45 x 45 + 47 x 47 cells are the cell bound; 45 x 45 stages have 1,849 inner cells.
+const std::vector<std::pair<int, int>> kAtTheCellBound{{45, 45}, {45, 45}, {45, 45}, {45, 45},
+                                                       {45, 45}, {45, 45}, {45, 45}, {47, 47}};
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, MapCodeBuildCost,
+    ::testing::Values(
+        CostCase{"AtTheCellBound", stagesOf(kAtTheCellBound, maze::kCellOpen, 0), nullptr},
+        CostCase{"PastTheCellBound", stagesOf({{101, 101}, {81, 81}}, maze::kCellOpen, 0), "cells"},
+        CostCase{"AtTheObjectBound", stagesOf({{45, 45}, {45, 45}}, 0, maze::kMaxMapObjects), nullptr},
+        CostCase{"PastTheObjectBound", stagesOf({{45, 45}, {45, 45}}, 12, maze::kMaxMapObjects + 1),
+                 "objects"},
+        CostCase{"RotateBlocksAreObjects", stagesOf({{45, 45}, {45, 45}}, -10, maze::kMaxMapObjects + 1),
+                 "objects"},
+        CostCase{"AtTheRotateSpikeBlockBound",
+                 stagesOf({{45, 45}}, maze::kCellRotateSpike, maze::kMaxMapRotateSpikeBlocks), nullptr},
+        CostCase{"PastTheRotateSpikeBlockBound",
+                 stagesOf({{45, 45}}, -25, maze::kMaxMapRotateSpikeBlocks + 1), "rotate spike blocks"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

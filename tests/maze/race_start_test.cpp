@@ -185,7 +185,9 @@ TEST(MazeRace, ALateJoinerDuringTheEndWaitEndsTheRaceWithTheRoomAndRacesTheNextM
   harness::Harness h(clients(2, {1}));
   ASSERT_TRUE(h.runUntil([&] { return h.in(0, [] { return net::inRoom() && !built().empty(); }); }));
   const std::string first = h.in(0, built);
-  // The first finisher's flag, as the goal plants it.
+  // The first finisher's flag, as the goal plants it once the race runs (a
+  // flag that comes while the start fence stands ends no race).
+  ASSERT_TRUE(h.runUntil([&] { return h.in(0, [] { return !GameManager::GM->Wait; }); }, 15));
   h.in(0, [] {
     net::instantiate("Map/Flag", {3, 0, 3}, eng::Quat{}, 0,
                      {std::string("Winner"), 0, net::localActor(), net::time()});

@@ -139,9 +139,11 @@ void OfflineMainScene::enterMainScene(bool holdGameStart) {
 }
 
 namespace {
-harness::Options roomOptions(int n, const std::string& roomName, std::function<void()> templates) {
+harness::Options roomOptions(int n, const std::string& roomName, std::function<void()> templates,
+                             std::string serverAddress) {
   harness::Options o;
   o.clients = n;
+  o.serverAddress = std::move(serverAddress);
   o.setUp = [roomName, templates = std::move(templates)](eng::World& w, int) {
     scene::registerAll();
     if (templates) templates();
@@ -151,8 +153,9 @@ harness::Options roomOptions(int n, const std::string& roomName, std::function<v
 }
 }  // namespace
 
-MainSceneRoom::MainSceneRoom(int n, std::string roomName, std::function<void()> templates)
-    : h(roomOptions(n, roomName, std::move(templates))) {
+MainSceneRoom::MainSceneRoom(int n, std::string roomName, std::function<void()> templates,
+                             std::string serverAddress)
+    : h(roomOptions(n, roomName, std::move(templates), std::move(serverAddress))) {
   met_ = h.runUntil([&] {
     return h.all([&] {
       return inRoom() && net::currentRoom()->name == roomName && net::currentRoom()->playerCount == n;

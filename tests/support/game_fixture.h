@@ -120,12 +120,13 @@ class OfflineMainScene : public OfflineClient {
   GameManager* gm = nullptr;
 };
 
-// A room of n clients on the in-process network, each running the main scene
-// with GameStart held; `templates` runs in every world after the scene data is
-// registered.
+// A room of n clients on the in-process network (or on the real room server at
+// serverAddress), each running the main scene with GameStart held; `templates`
+// runs in every world after the scene data is registered.
 class MainSceneRoom {
  public:
-  MainSceneRoom(int n, std::string roomName, std::function<void()> templates = {});
+  MainSceneRoom(int n, std::string roomName, std::function<void()> templates = {},
+                std::string serverAddress = {});
 
   // Client i selects the character and presses the free start; waits until
   // every client has the started copy.

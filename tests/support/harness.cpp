@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "platform/settings/settings.h"
 #include "platform/store/prefs.h"
@@ -25,9 +26,8 @@ std::filesystem::path makeRoot() {
 }
 }  // namespace
 
-Harness::Harness(Options options) : opt_(std::move(options)) {
-  net_ = netproto::SimNetwork::create(opt_.seed);
-  net_->setConditions(opt_.link);
+Harness::Harness(Options options) : opt_(std::move(options)), started_(std::chrono::steady_clock::now()) {
+  const bool real = !opt_.serverAddress.empty();
   server::ServerConfig sc;
   if (opt_.server) {
     sc = *opt_.server;
@@ -36,15 +36,21 @@ Harness::Harness(Options options) : opt_(std::move(options)) {
     sc.allowedTemplates = {"*"};
     sc.allowedMethods = {"*"};
   }
-  transport_ = net_->listen(kServerAddress);
-  server_ = std::make_unique<server::RoomServer>(
-      sc, *transport_, [this](const std::string& line) { serverLog_.push_back(line); });
+  const std::string address = real ? opt_.serverAddress : kServerAddress;
+  if (!real) {
+    net_ = netproto::SimNetwork::create(opt_.seed);
+    net_->setConditions(opt_.link);
+    transport_ = net_->listen(kServerAddress);
+    server_ = std::make_unique<server::RoomServer>(
+        sc, *transport_, [this](const std::string& line) { serverLog_.push_back(line); });
+  }
   root_ = makeRoot();
   net::ClientConfig base = net::configFromSettings();
-  for (auto& r : base.regions) r.address = kServerAddress;
+  for (auto& r : base.regions) r.address = address;
   if (base.regions.empty())
-    for (const auto& code : sc.regions) base.regions.push_back(net::Region{code, kServerAddress});
+    for (const auto& code : sc.regions) base.regions.push_back(net::Region{code, address});
   logs_.resize(opt_.clients);
+  frameSeconds_.assign(static_cast<size_t>(opt_.clients), 0);
   for (int i = 0; i < opt_.clients; ++i) {
     eng::WorldConfig wc;
     wc.name = "client" + std::to_string(i);
@@ -60,7 +66,7 @@ Harness::Harness(Options options) : opt_(std::move(options)) {
     std::filesystem::create_directories(dir);
     dirs_.push_back(dir);
     net::ClientConfig cc = base;
-    cc.network = net_->clientNetwork(wc.name);
+    if (net_) cc.network = net_->clientNetwork(wc.name);
     net::configure(*w, cc);
     if (opt_.openStores) store::open(*w, dir);
     worlds_.push_back(std::move(w));
@@ -86,15 +92,30 @@ net::ConnectSettings Harness::connectSettings(const std::string& region) const {
   net::ConnectSettings s;
   s.host = net::HostType::FixedRegion;
   s.region = region;
-  s.appId = server_->config().appIds.empty() ? "" : server_->config().appIds.front();
+  if (server_)
+    s.appId = server_->config().appIds.empty() ? "" : server_->config().appIds.front();
+  else
+    s.appId = settings::get<std::string>("net.appId", "");
   return s;
 }
 
 void Harness::step() {
-  net_->advance(opt_.frameDt);
-  server_->update(0);
-  for (auto& w : worlds_)
-    if (w) w->frame(opt_.frameDt);
+  if (net_) {
+    net_->advance(opt_.frameDt);
+    server_->update(0);
+  }
+  for (size_t i = 0; i < worlds_.size(); ++i) {
+    if (!worlds_[i]) continue;
+    const auto t0 = std::chrono::steady_clock::now();
+    worlds_[i]->frame(opt_.frameDt);
+    frameSeconds_[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  if (!net_) {
+    // The real network runs on the wall clock: no step comes before its time.
+    clock_ += opt_.frameDt;
+    std::this_thread::sleep_until(started_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                 std::chrono::duration<double>(clock_)));
+  }
 }
 
 void Harness::run(double seconds) {

@@ -1,5 +1,7 @@
 // The multi-client harness: N client worlds and the room server on the
-// in-process network, stepped together on one simulated clock.
+// in-process network, stepped together on one simulated clock. With a server
+// address the worlds talk ENet to a real room server program there instead
+// (harness::ServerProcess), and the steps keep pace with the wall clock.
 //
 // Each world has its own name ("client0", ...), random seed, data directory
 // (an empty folder under the test's temporary directory, its store opened
@@ -13,6 +15,7 @@
 //   ASSERT_TRUE(h.runUntil([&] { return h.all([] { return net::inRoom(); }); }));
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +40,9 @@ struct Options {
   std::function<void(eng::World&, int index)> setUp;
   bool openStores = true;  // open each world's store in its own data directory
   bool logToStderr = false;
+  // Set ("127.0.0.1:port"): every region leads to the real room server there;
+  // the harness has no server of its own (server() and network() are not there).
+  std::string serverAddress;
 };
 
 class Harness {
@@ -54,7 +60,9 @@ class Harness {
   const std::vector<std::string>& serverLog() const { return serverLog_; }
   // The settings every client connects with (the accepted application id).
   net::ConnectSettings connectSettings(const std::string& region = "eu") const;
-  double now() const { return net_->now(); }
+  double now() const { return net_ ? net_->now() : clock_; }
+  // Wall seconds that world i's last frame took.
+  double frameSeconds(int i) const { return frameSeconds_.at(i); }
 
   // One step of the shared clock: the network moves, the server handles what
   // arrived, then every world runs one frame.
@@ -92,7 +100,10 @@ class Harness {
   std::vector<std::filesystem::path> dirs_;
   std::vector<std::vector<std::string>> logs_;
   std::vector<std::string> serverLog_;
+  std::vector<double> frameSeconds_;
   std::filesystem::path root_;
+  double clock_ = 0;  // with a real server: the seconds stepped
+  std::chrono::steady_clock::time_point started_;
 };
 
 // The server address every region has in the harness.

@@ -125,17 +125,30 @@ TEST_F(GoalTest, TheFirstFlagRemindsThirtyOneTimesOverAMinute) {
   EXPECT_EQ(flags().size(), 1u) << "the flag stays until the next maze";
 }
 
-TEST_F(GoalTest, AFinisherWithoutAFirstFlagHereIsFirst) {
-  net::instantiate("Map/Flag2", {kZone.x, 0, kZone.z}, eng::Quat{}, 0,
-                   {std::string("Earlier"), 3, 42, net::time()});
-  step();
-  ASSERT_EQ(flags().size(), 1u);
-  EXPECT_EQ(Trigger_End::RankHere(), 0);
-  reach();
-  auto fs = flags();
-  ASSERT_EQ(fs.size(), 2u);
-  EXPECT_EQ(fs[1]->rank, 0);
-  EXPECT_EQ(stored("MazeFirst", 0), 1);
+TEST(GoalRoom, AFinisherWithoutAFirstFlagHereIsFirst) {
+  Room room(2);
+  room.h.each([](int) { placeEndZone(); });
+  // Another finisher's later flag has come, but no first flag.
+  room.h.in(1, [] {
+    net::instantiate("Map/Flag2", {kZone.x, 0, kZone.z}, eng::Quat{}, 0,
+                     {std::string("Earlier"), 3, net::localActor(), net::time()});
+  });
+  room.h.run(0.5);
+  room.h.in(0, [] {
+    ASSERT_EQ(flags().size(), 1u);
+    EXPECT_EQ(Trigger_End::RankHere(), 0);
+  });
+  Player_Controller* pc = room.local(0);
+  room.h.in(0, [&] { reachGoal(pc, [&] { room.h.step(); }); });
+  const int owner0 = room.actor(0);
+  room.h.in(0, [&] {
+    auto fs = flags();
+    ASSERT_EQ(fs.size(), 2u);
+    auto mine = std::find_if(fs.begin(), fs.end(), [&](Object_Flag* f) { return f->id == owner0; });
+    ASSERT_NE(mine, fs.end());
+    EXPECT_EQ((*mine)->rank, 0);
+    EXPECT_EQ(stored("MazeFirst", 0), 1);
+  });
 }
 
 TEST(GoalRoom, LaterFinishersGetRankedFlagsAndEveryClientEndsTheRace) {

@@ -2,6 +2,7 @@
 // orbs' values and payout.
 #include "match/world/Object_Exp.h"
 #include "match/world/Object_Gold.h"
+#include "match/world/WorldObject.h"
 #include "tests/world/world_fixture.h"
 
 namespace {
@@ -80,6 +81,36 @@ TEST_F(OfflineWorld, ARewardCoinFliesForItsTimeThenWaitsInThePool) {
   runSeconds(2);
   EXPECT_EQ(coin->transform().position(), Object_Gold::kParked) << "a parked coin sleeps";
   EXPECT_EQ(gm->getGold(), gold);
+}
+
+TEST_F(OfflineWorld, AThousandHitRewardsLeaveTheStepAsCheapAsTheFirst) {
+  // A long stay in a room: every hit reward makes a coin that goes to the pool
+  // after its flight. The parked coins lie at one point with their triggers
+  // off, and the pool keeps a bounded number of them.
+  testfloor::make(world);
+  moveTo({5, 0, 5});
+  runSeconds(1);
+  const size_t colliders = world.physics().colliderCount();
+  const int gold = gm->getGold();
+  for (int i = 0; i < 1000; ++i) {
+    WorldObject::PayRewardCoin();
+    runSeconds(0.1f);
+  }
+  runSeconds(1);
+  EXPECT_EQ(gm->getGold(), gold + 1000) << "every reward paid";
+  const int pooled = gm->Gold2->transform().childCount();
+  EXPECT_GT(pooled, 0);
+  EXPECT_LE(pooled, Object_Gold::kMaxPooled);
+  EXPECT_EQ(static_cast<int>(worldtest::allOf<Object_Gold>().size()), pooled) << "the others went";
+  EXPECT_EQ(world.physics().colliderCount(), colliders) << "no parked coin's trigger is on";
+  EXPECT_EQ(world.physics().eventCount(), 0u);
+
+  // A coin taken out of the pool again has its trigger back while it flies.
+  auto* coin = gm->Gold2->transform().child(0)->gameObject().getComponent<Object_Gold>();
+  coin->transform().setParent(nullptr);
+  coin->Set(&me->transform());
+  EXPECT_TRUE(coin->gameObject().getComponent<eng::Collider>()->enabled());
+  EXPECT_EQ(gm->getGold(), gold + 1001);
 }
 
 TEST(WorldPickups, EveryClientSeesACoinTakenButOnlyTheTakersClientPays) {
