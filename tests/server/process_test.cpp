@@ -167,7 +167,8 @@ TEST(ServerProcess, MalformedPacketsLeaveTheServerUpAndOtherRoomsGoOn) {
   for (int i = 0; i < 200 && !cut; ++i)
     cut = enet_host_service(big, &ev, 5) > 0 && ev.type == ENET_EVENT_TYPE_DISCONNECT;
   EXPECT_TRUE(cut) << "a peer stuck behind a packet it cannot deliver is cut off";
-  EXPECT_TRUE(server.logged("a packet of 2097152 bytes, over the limit of 262144"))
+  EXPECT_TRUE(runUntil(
+      {&a, &b}, [&] { return server.logged("a packet of 2097152 bytes, over the limit of 262144"); }, 2))
       << "and the drop is logged";
   enet_peer_reset(peer);
   enet_host_destroy(big);
