@@ -302,7 +302,7 @@ struct EnetServer::Impl {
     while (!oversized.empty()) {
       out = std::move(oversized.front());
       oversized.pop_front();
-      if (peers.count(out.peer)) return true;  // not gone meanwhile
+      if (peer(out.peer)) return true;  // not gone meanwhile
     }
     return false;
   }
