@@ -132,7 +132,7 @@ struct WorldConfig {
   float fixedDeltaTime = 0.02f;
   float maximumDeltaTime = 1.0f / 3.0f;  // fixed steps per frame are capped by this
   unsigned randomSeed = 0;               // 0: a random seed
-  bool logToStderr = true;  // lines from Info up, without a log sink
+  bool logToStderr = true;               // lines from Info up, without a log sink
   // The animators pose their rigs each frame: on in a program that draws them,
   // off in the others, which run the animators' state machines alone.
   bool poseRigs = false;
