@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -14,8 +15,6 @@ using netproto::PeerId;
 namespace {
 
 constexpr double kRejectLinger = 1.0;  // a refused client is cut off this long after its answer
-constexpr int kDropLogsPerWindow = 5;  // bad-message log lines per client per window
-constexpr double kDropLogWindow = 10.0;
 constexpr double kTickInterval = 0.05;
 // The directory entry of this process is written again at least this often,
 // and at most this often when its rooms change or a decision needs the others'.
@@ -63,6 +62,7 @@ struct RoomServer::Object {
 
 struct RoomServer::Room {
   std::string region, name;
+  std::string madeFrom;  // the source of the client that made it
   netproto::RoomOptionsMsg options;
   double created = wallSeconds();
   int nextActor = 1;
@@ -73,13 +73,6 @@ struct RoomServer::Room {
   unsigned long long nextSerial = 1;
   size_t cacheBytes = 0;
   std::unordered_map<int, int> madeBy;  // actor -> objects it made that are still cached
-
-  void forget(std::unordered_map<int, Object>::iterator it) {
-    cache.erase(it->second.serial);
-    cacheBytes -= it->second.cached.size();
-    if (--madeBy[it->second.creator] <= 0) madeBy.erase(it->second.creator);
-    objects.erase(it);
-  }
 
   bool full() const { return static_cast<int>(players.size()) >= options.maxPlayers; }
   // The peers of the room but one actor's, into a buffer kept from call to call.
@@ -94,6 +87,7 @@ struct RoomServer::Room {
 struct RoomServer::Client {
   PeerId peer = 0;
   std::string address;
+  std::string source;  // the address without its port: what the log and the room limit count by
   bool admitted = false;
   double connectedAt = 0, lastHeard = 0;
   double rejectedAt = -1;
@@ -102,17 +96,13 @@ struct RoomServer::Client {
   Room* room = nullptr;
   int actor = 0;
   TokenBucket messages, bytes;
-  int dropLogs = 0;
-  double dropWindow = 0;
-  unsigned long long droppedQuietly = 0;
 };
 
 RoomServer::RoomServer(ServerConfig config, netproto::ServerTransport& transport, LogSink log)
     : config_(std::move(config)),
       transport_(transport),
-      log_(std::move(log)),
+      log_(log ? std::move(log) : LogSink([](const std::string& line) { std::cerr << line << "\n"; })),
       names_(std::random_device{}()) {
-  if (!log_) log_ = [](const std::string& line) { std::cerr << line << "\n"; };
   config_.userLimit = std::max(0, config_.userLimit);
   config_.maxSilence = std::max(1.0, config_.maxSilence);
   config_.defaultSilence = std::clamp(config_.defaultSilence, 1.0, config_.maxSilence);
@@ -127,14 +117,27 @@ int RoomServer::roomCount() const {
   return static_cast<int>(rooms_.size());
 }
 
-void RoomServer::log(const std::string& line) {
-  log_(line);
+void RoomServer::note(const Client& c, const char* kind, const std::string& text) {
+  log_.about(c.source, kind, text);
 }
 
 std::string RoomServer::who(const Client& c) const {
   std::string s = "peer " + std::to_string(c.peer) + " (" + c.address + ")";
-  if (c.room) s += " actor " + std::to_string(c.actor) + " in " + c.region + "/" + c.room->name;
+  if (c.room) s += " actor " + std::to_string(c.actor) + " in " + c.region + " room " + quoted(c.room->name);
   return s;
+}
+
+// One line for the handshakes the transport let go in a log window.
+void RoomServer::summarizeHandshakes(double seconds) {
+  netproto::HandshakeCounts h = transport_.takeHandshakeCounts();
+  if (h.unfinished + h.pushedOut + h.deferred + h.repeated == 0) return;
+  std::string line = "handshakes in the last " + std::to_string(static_cast<int>(std::ceil(seconds))) +
+                     " s: " + std::to_string(h.unfinished) + " not finished in time, " +
+                     std::to_string(h.pushedOut) + " pushed out by newer ones, " +
+                     std::to_string(h.deferred) + " requests left for a second try, " +
+                     std::to_string(h.repeated) + " requests repeated";
+  if (h.busiestCount) line += "; most from " + h.busiestSource + " (" + std::to_string(h.busiestCount) + ")";
+  log_.server(line);
 }
 
 bool RoomServer::allowed(const std::vector<std::string>& list, const std::string& name) const {
@@ -145,6 +148,11 @@ bool RoomServer::allowed(const std::vector<std::string>& list, const std::string
 
 void RoomServer::run(const std::atomic<bool>& stop) {
   while (!stop.load()) update(5);
+  // What the last window held back is said before the server goes.
+  double now = transport_.now();
+  double seconds = now - log_.windowStart();
+  log_.tick(now, /*last=*/true);
+  summarizeHandshakes(seconds);
 }
 
 void RoomServer::update(int timeoutMs) {
@@ -160,6 +168,8 @@ void RoomServer::update(int timeoutMs) {
     lastTick_ = now;
     tick();
   }
+  double windowStart = log_.windowStart();
+  if (log_.tick(now)) summarizeHandshakes(now - windowStart);
   transport_.flush();
 }
 
@@ -176,6 +186,14 @@ void RoomServer::handleEvent(netproto::ServerEvent& ev) {
       if (it != clients_.end()) onPacket(*it->second, ev.packet);
       break;
     }
+    case netproto::ServerEvent::Kind::Oversized: {
+      // Its reliable channel waits for that packet forever: the client is stuck.
+      auto it = clients_.find(ev.peer);
+      if (it != clients_.end())
+        cutOff(*it->second, "a packet of " + std::to_string(ev.size) + " bytes, over the limit of " +
+                                std::to_string(netproto::kMaxPacketBytes));
+      break;
+    }
   }
 }
 
@@ -184,19 +202,20 @@ void RoomServer::onConnected(PeerId peer, const std::string& address) {
   double now = transport_.now();
   c->peer = peer;
   c->address = address;
+  c->source = sourceOf(address);
   c->connectedAt = c->lastHeard = now;
   c->silence = config_.defaultSilence;
   c->messages.start(config_.maxMessagesPerSecond, now);
   c->bytes.start(config_.maxBytesPerSecond, now);
   ++stats_.connections;
-  log("connect: peer " + std::to_string(peer) + " (" + address + ")");
   clients_[peer] = std::move(c);
 }
 
 void RoomServer::onDisconnected(PeerId peer) {
   auto it = clients_.find(peer);
   if (it == clients_.end()) return;
-  log("disconnect: " + who(*it->second));
+  // A connection that was never admitted ends without a line of its own.
+  if (it->second->admitted) note(*it->second, "disconnect", who(*it->second));
   remove(peer);
 }
 
@@ -211,7 +230,7 @@ void RoomServer::remove(PeerId peer) {
 
 void RoomServer::cutOff(Client& c, const std::string& why) {
   ++stats_.cutOff;
-  log("cut off: " + who(c) + ": " + why);
+  note(c, "cut off", who(c) + ": " + why);
   PeerId peer = c.peer;
   transport_.disconnect(peer);
   remove(peer);
@@ -219,21 +238,7 @@ void RoomServer::cutOff(Client& c, const std::string& why) {
 
 void RoomServer::drop(Client& c, const std::string& what) {
   ++stats_.dropped;
-  double now = transport_.now();
-  if (now - c.dropWindow > kDropLogWindow) {
-    if (c.droppedQuietly)
-      log("dropped " + std::to_string(c.droppedQuietly) + " more bad messages from peer " +
-          std::to_string(c.peer));
-    c.dropWindow = now;
-    c.dropLogs = 0;
-    c.droppedQuietly = 0;
-  }
-  if (c.dropLogs < kDropLogsPerWindow) {
-    ++c.dropLogs;
-    log("dropped from " + who(c) + ": " + what);
-  } else {
-    ++c.droppedQuietly;
-  }
+  note(c, "dropped", "from " + who(c) + ": " + what);
 }
 
 void RoomServer::tick() {
@@ -254,7 +259,7 @@ void RoomServer::tick() {
     if (it == clients_.end()) continue;
     if (!why.empty()) {
       ++stats_.timedOut;
-      log("timed out: " + who(*it->second) + ": " + why);
+      note(*it->second, "timed out", who(*it->second) + ": " + why);
     }
     transport_.disconnect(peer);
     remove(peer);
@@ -328,7 +333,7 @@ void RoomServer::hello(Client& c, const netproto::Hello& h, size_t requestBytes)
   }
   if (cause) {
     ++stats_.refused;
-    log("refused: " + who(c) + " cause " + std::to_string(cause) + " (" + why + ")");
+    note(c, "refused", who(c) + " cause " + std::to_string(cause) + " (" + why + ")");
     netproto::Reject r{cause};
     if (netproto::measure(r).value_or(SIZE_MAX) <= requestBytes) sendTo(c, r);
     c.rejectedAt = transport_.now();
@@ -343,7 +348,7 @@ void RoomServer::hello(Client& c, const netproto::Hello& h, size_t requestBytes)
   c.region = h.region;
   ++admitted_;
   ++stats_.admitted;
-  log("admitted: " + who(c) + " region " + h.region + " version " + h.version);
+  note(c, "admitted", who(c) + " region " + h.region + " version " + quoted(h.version));
   sendTo(c, w);
 }
 
@@ -491,16 +496,30 @@ void RoomServer::joinRandom(Client& c) {
   join(c, *best);
 }
 
-RoomServer::Room* RoomServer::makeRoom(const std::string& region, const std::string& name,
+// A new room in the client's region, or null (the client told, the cause
+// logged) when the region or the client's source holds its limit of rooms.
+RoomServer::Room* RoomServer::makeRoom(Client& c, netproto::RoomOp op, const std::string& name,
                                        const netproto::RoomOptionsMsg& o) {
-  if (roomsPerRegion_[region] >= config_.maxRoomsPerRegion) return nullptr;
+  std::string full;
+  if (roomsPerRegion_[c.region] >= config_.maxRoomsPerRegion)
+    full =
+        "region " + c.region + " holds its limit of " + std::to_string(config_.maxRoomsPerRegion) + " rooms";
+  else if (roomsPerSource_[c.source] >= config_.maxRoomsPerAddress)
+    full = c.source + " has made its limit of " + std::to_string(config_.maxRoomsPerAddress) + " rooms";
+  if (!full.empty()) {
+    note(c, "no room", who(c) + ": " + full);
+    sendTo(c, failure(op, netproto::kCauseRoomLimit));
+    return nullptr;
+  }
   auto r = std::make_unique<Room>();
-  r->region = region;
+  r->region = c.region;
   r->name = name;
+  r->madeFrom = c.source;
   r->options = o;
   Room* raw = r.get();
-  rooms_[{region, name}] = std::move(r);
-  ++roomsPerRegion_[region];
+  rooms_[{c.region, name}] = std::move(r);
+  ++roomsPerRegion_[c.region];
+  ++roomsPerSource_[c.source];
   return raw;
 }
 
@@ -530,10 +549,10 @@ void RoomServer::createRoom(Client& c, const netproto::CreateRoom& m) {
       placeElsewhere(c, netproto::RoomOp::Create, name, m.options))
     return;
   if (!claimHere(c, netproto::RoomOp::Create, name, m.options)) return;
-  Room* r = makeRoom(c.region, name, m.options);
+  Room* r = makeRoom(c, netproto::RoomOp::Create, name, m.options);
   if (!r) {
     if (directory_) directory_->release(c.region, name);
-    return sendTo(c, failure(netproto::RoomOp::Create, netproto::kCauseServerFull));
+    return;
   }
   join(c, *r);
 }
@@ -552,10 +571,10 @@ void RoomServer::joinOrCreate(Client& c, const netproto::JoinOrCreate& m) {
       placeElsewhere(c, netproto::RoomOp::Join, m.name, m.options))
     return;
   if (!claimHere(c, netproto::RoomOp::Join, m.name, m.options)) return;
-  Room* r = makeRoom(c.region, m.name, m.options);
+  Room* r = makeRoom(c, netproto::RoomOp::Join, m.name, m.options);
   if (!r) {
     if (directory_) directory_->release(c.region, m.name);
-    return sendTo(c, failure(netproto::RoomOp::Join, netproto::kCauseServerFull));
+    return;
   }
   join(c, *r);
 }
@@ -578,10 +597,10 @@ void RoomServer::joinRedirected(Client& c, const netproto::JoinRedirected& m) {
   if (directory_ && !directory_->claim(c.region, m.name).empty())
     return sendTo(c, failure(op, op == netproto::RoomOp::Create ? netproto::kCauseGameExists
                                                                 : netproto::kCauseGameDoesNotExist));
-  r = makeRoom(c.region, m.name, m.options);
+  r = makeRoom(c, op, m.name, m.options);
   if (!r) {
     if (directory_) directory_->release(c.region, m.name);
-    return sendTo(c, failure(op, netproto::kCauseServerFull));
+    return;
   }
   join(c, *r);
 }
@@ -619,7 +638,9 @@ void RoomServer::leave(Client& c) {
       std::remove_if(r.players.begin(), r.players.end(), [&](auto& e) { return e.first == actor; }),
       r.players.end());
   if (r.players.empty()) {
-    --roomsPerRegion_[r.region];
+    if (--roomsPerRegion_[r.region] <= 0) roomsPerRegion_.erase(r.region);
+    if (--roomsPerSource_[r.madeFrom] <= 0) roomsPerSource_.erase(r.madeFrom);
+    cacheBytes_ -= r.cacheBytes;
     if (directory_) directory_->release(r.region, r.name);
     rooms_.erase({r.region, r.name});
     return;
@@ -631,7 +652,7 @@ void RoomServer::leave(Client& c) {
     std::sort(gone.begin(), gone.end(),
               [&](int a, int b) { return r.objects[a].serial < r.objects[b].serial; });
     for (int viewId : gone) {
-      r.forget(r.objects.find(viewId));
+      forget(r, viewId);
       broadcast(r, 0, netproto::Destroyed{viewId, 0});
     }
   }
@@ -655,6 +676,16 @@ void RoomServer::setMaster(Client& c, int actor) {
 
 // ---- relay ----
 
+void RoomServer::forget(Room& r, int viewId) {
+  auto it = r.objects.find(viewId);
+  if (it == r.objects.end()) return;
+  r.cache.erase(it->second.serial);
+  r.cacheBytes -= it->second.cached.size();
+  cacheBytes_ -= it->second.cached.size();
+  if (--r.madeBy[it->second.creator] <= 0) r.madeBy.erase(it->second.creator);
+  r.objects.erase(it);
+}
+
 void RoomServer::instantiate(Client& c, netproto::Instantiate& m) {
   if (!c.room) return drop(c, "an object outside a room");
   Room& r = *c.room;
@@ -662,7 +693,8 @@ void RoomServer::instantiate(Client& c, netproto::Instantiate& m) {
   if (f.viewId / netproto::kViewIdsPerActor != c.actor || f.viewId % netproto::kViewIdsPerActor == 0)
     return drop(c, "view id " + std::to_string(f.viewId) + " outside the sender's range");
   if (r.objects.count(f.viewId)) return drop(c, "view id " + std::to_string(f.viewId) + " in use");
-  if (!allowed(config_.allowedTemplates, f.path)) return drop(c, "template \"" + f.path + "\" not allowed");
+  if (!allowed(config_.allowedTemplates, f.path))
+    return drop(c, "template " + quoted(f.path) + " not allowed");
   if (f.roomObject && c.actor != r.master)
     return drop(c, "a room object from a client that is not the master");
   auto made = r.madeBy.find(c.actor);
@@ -675,13 +707,23 @@ void RoomServer::instantiate(Client& c, netproto::Instantiate& m) {
   Object o;
   o.owner = out.owner;
   o.creator = c.actor;
-  if (!netproto::encode(out, o.cached)) return drop(c, "an object too large to relay");
-  if (r.cacheBytes + o.cached.size() > config_.maxRoomCacheBytes)
-    return drop(c, "an object over the room's cache size");
+  if (!netproto::encode(out, o.cached))
+    return drop(
+        c, "an object too large to relay (over " + std::to_string(netproto::kMaxPacketBytes) + " bytes)");
+  const size_t size = o.cached.size();
+  if (r.cacheBytes + size > config_.maxRoomCacheBytes)
+    return drop(c, "an object of " + std::to_string(size) + " bytes over the room's cache bound (" +
+                       std::to_string(r.cacheBytes) + " of " + std::to_string(config_.maxRoomCacheBytes) +
+                       " bytes kept)");
+  if (cacheBytes_ + size > config_.maxCacheBytes)
+    return drop(c, "an object of " + std::to_string(size) + " bytes over the server's cache budget (" +
+                       std::to_string(cacheBytes_) + " of " + std::to_string(config_.maxCacheBytes) +
+                       " bytes kept)");
   o.serial = r.nextSerial++;
   int viewId = out.f.viewId;
   r.cache[o.serial] = viewId;
-  r.cacheBytes += o.cached.size();
+  r.cacheBytes += size;
+  cacheBytes_ += size;
   ++r.madeBy[c.actor];
   auto& stored = r.objects[viewId] = std::move(o);
   sendToRoom(r, c.actor, Delivery::Reliable, stored.cached);
@@ -694,22 +736,27 @@ void RoomServer::destroy(Client& c, const netproto::Destroy& m) {
   if (it == r.objects.end()) return;  // gone already: a destroy may cross another
   bool mayDestroy = it->second.owner == 0 ? c.actor == r.master : it->second.owner == c.actor;
   if (!mayDestroy) return drop(c, "a destroy of view " + std::to_string(m.viewId) + " it does not own");
-  r.forget(it);
+  forget(r, m.viewId);
   broadcast(r, c.actor, netproto::Destroyed{m.viewId, c.actor});
 }
 
 void RoomServer::rpc(Client& c, netproto::Rpc& m) {
   if (!c.room) return drop(c, "a remote call outside a room");
   Room& r = *c.room;
+  const std::string method = quoted(m.f.method);
   if (!r.objects.count(m.f.viewId))
-    return drop(c, "remote call " + m.f.method + " for unknown view " + std::to_string(m.f.viewId));
-  if (!allowed(config_.allowedMethods, m.f.method))
-    return drop(c, "remote call " + m.f.method + " not allowed");
+    return drop(c, "remote call " + method + " for unknown view " + std::to_string(m.f.viewId));
+  if (!allowed(config_.allowedMethods, m.f.method)) return drop(c, "remote call " + method + " not allowed");
+  netproto::Measurer measure;
+  netproto::serializeValue(measure, m.f.arg);
+  if (measure.bytes() > kMaxCallArgumentBytes)
+    return drop(c, "remote call " + method + " with an argument of " + std::to_string(measure.bytes()) +
+                       " bytes (at most " + std::to_string(kMaxCallArgumentBytes) + ")");
   netproto::RpcFrom out;
   out.sender = c.actor;
   out.f = std::move(m.f);
   // The sender ran its own copy of a call to all already.
-  broadcast(r, c.actor, out);
+  if (!broadcast(r, c.actor, out)) drop(c, "remote call " + method + " too large to relay");
 }
 
 void RoomServer::stream(Client& c, netproto::Stream& m) {
@@ -749,11 +796,12 @@ void RoomServer::sendToRoom(Room& r, int exceptActor, Delivery d, const std::vec
 }
 
 template <class M>
-void RoomServer::broadcast(Room& r, int exceptActor, const M& msg) {
+bool RoomServer::broadcast(Room& r, int exceptActor, const M& msg) {
   std::vector<uint8_t> bytes;
-  if (!netproto::encode(msg, bytes)) return;
+  if (!netproto::encode(msg, bytes)) return false;
   sendToRoom(r, exceptActor,
              M::type == netproto::MessageType::StreamFrom ? Delivery::Unreliable : Delivery::Reliable, bytes);
+  return true;
 }
 
 }  // namespace server

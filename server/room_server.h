@@ -7,6 +7,9 @@
 //   - admission: the application id, the version text and the region are
 //     checked, and beyond the user limit a new user gets cause 32757; before
 //     admission no answer is larger than the packet that asked for it;
+//   - bounds: rooms per region and per source address (a refusal carries
+//     kCauseRoomLimit); what one room and all rooms together keep for late
+//     joiners; a remote call's argument (kMaxCallArgumentBytes);
 //   - rooms: random join fills the fullest open, visible room that is not full;
 //     named join-or-create; the master is the player present longest and is
 //     handed over when it leaves; room objects outlive their creator; the
@@ -24,7 +27,8 @@
 //     join picks the fullest room of the whole region, and a new room goes to
 //     the least loaded process; this process's rooms are published to the
 //     directory about once a second.
-// It logs one line per connection event and never logs a secret.
+// It logs one line per event that matters (server_log.h: rate-limited per
+// source, client texts quoted) and never logs a secret.
 #pragma once
 
 #include <atomic>
@@ -36,23 +40,48 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/net/protocol/enet_transport.h"
 #include "platform/net/protocol/transport.h"
 #include "server/room_directory.h"
+#include "server/server_log.h"
 
 namespace server {
 
+// Connections beyond the user limit that the ENet host keeps room for: clients
+// being refused, and clients between their connect and their hello.
+constexpr int kSpareConnections = 64;
+constexpr int kMaxUserLimit = static_cast<int>(netproto::kMaxServerConnections) - kSpareConnections;
+
+// What the largest real room keeps for late joiners, with a margin: the maze
+// element with the largest map code the generator writes (eight stages of
+// their largest sizes: about 21 KB), once more for the moment a new maze
+// replaces the old one, 16 players (spawn data of a 12-character name, a
+// character record and a level), the fence, 16 rank flags and 16 cast objects
+// a player standing at once (snakes, spikes, fires, clouds, walls): about
+// 65 KB in all (tests/server/room_cache_test.cpp), twice that fits.
+constexpr size_t kRoomCacheBytes = 256 * 1024;
+// What all rooms keep together: 512 rooms at their bound, or about 2000 of
+// the largest real ones; 1000 players (the shipped user limit) each alone in
+// a room with a maze keep about 25 MB.
+constexpr size_t kCacheBytes = 128 * 1024 * 1024;
+// The largest remote-call argument the server relays: the game's largest is a
+// chat line of 40 characters (163 bytes as sent, in 4-byte UTF-8).
+constexpr size_t kMaxCallArgumentBytes = 256;
+
 struct ServerConfig {
   std::string bindAddress = "127.0.0.1";
-  int port = 5055;
+  int port = 27600;
   std::vector<std::string> regions{"us", "eu", "jp", "asia", "au", "kr", "sa", "usw"};
   std::vector<std::string> appIds;    // accepted application ids
   std::vector<std::string> versions;  // accepted version texts; empty: any
   int userLimit = 1000;               // admitted clients at once
   int maxRoomsPerRegion = 500;
-  // What one room keeps for late joiners: objects made by one player, and the
-  // bytes of the whole cache (the map code is about 25 KB).
+  int maxRoomsPerAddress = 32;  // rooms made from one source address that still stand
+  // What rooms keep for late joiners: objects made by one player, the bytes of
+  // one room's cache, and of all rooms' caches together.
   int maxObjectsPerPlayer = 500;
-  size_t maxRoomCacheBytes = 4 * 1024 * 1024;
+  size_t maxRoomCacheBytes = kRoomCacheBytes;
+  size_t maxCacheBytes = kCacheBytes;
   double maxMessagesPerSecond = 120;  // per client; bursts of twice that pass
   double maxBytesPerSecond = 65536;
   double handshakeTimeout = 5;  // seconds from connect to admission
@@ -70,8 +99,10 @@ struct ServerConfig {
   std::string publicAddress;
 };
 
-// The [server] keys of the settings (and net.appId as the accepted id).
-ServerConfig configFromSettings();
+// The [server] keys of the settings (and net.appId as the accepted id). Each
+// key of the wrong type or out of range keeps its default and adds a problem
+// that names the key, its value and its range (server_config.cpp).
+ServerConfig configFromSettings(std::vector<std::string>* problems = nullptr);
 
 struct ServerStats {
   unsigned long long connections = 0, admitted = 0, refused = 0, cutOff = 0, timedOut = 0;
@@ -96,6 +127,7 @@ class RoomServer {
   const ServerStats& stats() const { return stats_; }
   int userCount() const;
   int roomCount() const;
+  size_t cacheBytes() const { return cacheBytes_; }  // all rooms' caches
   const ServerConfig& config() const { return config_; }
 
   // Shares the region with other processes through a directory (kept by the
@@ -134,7 +166,8 @@ class RoomServer {
   // Sends a request for a new room to the least loaded process; false when that is this one.
   bool placeElsewhere(Client& c, netproto::RoomOp op, const std::string& name,
                       const netproto::RoomOptionsMsg& options);
-  Room* makeRoom(const std::string& region, const std::string& name, const netproto::RoomOptionsMsg& o);
+  Room* makeRoom(Client& c, netproto::RoomOp op, const std::string& name, const netproto::RoomOptionsMsg& o);
+  void forget(Room& r, int viewId);
   void join(Client& c, Room& r);
   void leave(Client& c);
   void setMaster(Client& c, int actor);
@@ -148,23 +181,26 @@ class RoomServer {
   void sendBytes(Client& c, netproto::Delivery d, const std::vector<uint8_t>& bytes);
   void sendToRoom(Room& r, int exceptActor, netproto::Delivery d, const std::vector<uint8_t>& bytes);
   template <class M>
-  void broadcast(Room& r, int exceptActor, const M& msg);
+  bool broadcast(Room& r, int exceptActor, const M& msg);
 
   void cutOff(Client& c, const std::string& why);
   void remove(netproto::PeerId peer);
-  void drop(Client& c, const std::string& what);  // a bad message, logged (rate-limited)
-  void log(const std::string& line);
+  void drop(Client& c, const std::string& what);  // a bad message, logged
+  void note(const Client& c, const char* kind, const std::string& text);
+  void summarizeHandshakes(double seconds);
   std::string who(const Client& c) const;
   std::string generateName();
   bool allowed(const std::vector<std::string>& list, const std::string& name) const;
 
   ServerConfig config_;
   netproto::ServerTransport& transport_;
-  LogSink log_;
+  ServerLog log_;
   ServerStats stats_;
   std::unordered_map<netproto::PeerId, std::unique_ptr<Client>> clients_;
   std::map<std::pair<std::string, std::string>, std::unique_ptr<Room>> rooms_;  // (region, name)
   std::map<std::string, int> roomsPerRegion_;
+  std::unordered_map<std::string, int> roomsPerSource_;  // by the source that made them
+  size_t cacheBytes_ = 0;
   int admitted_ = 0;
   double lastTick_ = 0;
   unsigned long long nextRoomSerial_ = 1;

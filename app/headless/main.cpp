@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -30,15 +31,22 @@
 #include "scene/scene.h"
 
 namespace {
+constexpr const char* kUsage =
+    "usage: mazerace-headless [--settings <file>] [--data-dir <dir>] [--seconds <s>]\n"
+    "                         [--script \"<steps>\" | --script-file <file>] [--step-timeout <s>]\n"
+    "                         [--realtime] [--speed <x>] [--watch]\n";
 int usage() {
-  std::cerr << "usage: mazerace-headless [--settings <file>] [--data-dir <dir>] [--seconds <s>]\n"
-               "                         [--script \"<steps>\" | --script-file <file>] [--step-timeout <s>]\n"
-               "                         [--realtime] [--speed <x>] [--watch]\n";
+  std::cerr << kUsage;
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::cout << kUsage;
+      return 0;
+    }
   std::string settingsError;
   if (!settings::init(argc, argv, &settingsError))
     std::cerr << "mazerace-headless: " << settingsError << "\n";
@@ -109,6 +117,12 @@ int main(int argc, char** argv) {
   }
   std::cout << "mazerace-headless: ran " << world.frameCount() << " frames\n";
   const bool failed = script && script->failed();
+  if (failed && script->timedOut() && !realtime) {
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::cout << std::fixed << std::setprecision(2) << "mazerace-headless: the game clock ran " << played
+              << " s in " << wall << " s of wall time, and the network runs on the wall clock: against a room"
+              << " server add --realtime\n";
+  }
   script.reset();  // the autopilot lets go of the world before the world goes
   return failed ? 1 : 0;
 }

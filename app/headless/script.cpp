@@ -405,7 +405,10 @@ bool ScriptRunner::update() {
     }
     return !finished_;
   }
-  if (why.empty() && m.world.time() - m.began > m.timeout) why = "timed out";
+  if (why.empty() && m.world.time() - m.began > m.timeout) {
+    why = "timed out";
+    timedOut_ = true;
+  }
   if (!why.empty()) {
     failure_ = eng::cat("step ", m.index + 1, " (", s.text(), "): ", why);
     finished_ = true;

@@ -60,12 +60,15 @@ class ScriptRunner {
   bool update();
   bool finished() const { return finished_; }
   bool failed() const { return !failure_.empty(); }
+  // The step failed for taking longer than its time-out.
+  bool timedOut() const { return timedOut_; }
   const std::string& failure() const { return failure_; }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool finished_ = false;
+  bool timedOut_ = false;
   std::string failure_;
 };
 

@@ -127,7 +127,7 @@ MazeGrid& MazeManager::CarveBacktracker(MazeGrid& grid) {
   rowStack.reserve(static_cast<size_t>(rows * cols / 4 + 2));
   colStack.reserve(rowStack.capacity());
   grid[offset][offset] = maze::kCellOpen;
-  eng::logInfo("start");
+  eng::logDebug("start");
   int r = offset, c = offset;
   // Steps by direction: 0 right, 1 up (towards row 0), 2 left, 3 down.
   static constexpr int kDr[4] = {0, -1, 0, 1};

@@ -108,7 +108,7 @@ void appendText(std::string& out, Vec3 v) {
 void log(LogLevel level, std::string_view message) {
   if (g_current) {
     g_current->writeLog(level, message);
-  } else {
+  } else if (level != LogLevel::Debug) {
     std::cerr << "[" << levelName(level) << "] " << message << "\n";
   }
 }
@@ -213,7 +213,7 @@ World::Scope::~Scope() {
 void World::writeLog(LogLevel level, std::string_view message) {
   if (logSink_) {
     logSink_(level, message);
-  } else if (cfg_.logToStderr) {
+  } else if (cfg_.logToStderr && level != LogLevel::Debug) {
     std::cerr << "[" << cfg_.name << "] " << levelName(level) << ": " << message << "\n";
   }
 }

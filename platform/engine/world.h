@@ -33,9 +33,15 @@ class AudioState;
 class InputState;
 
 // ---- logging ----
+// Debug lines are the game's own diagnostics (a maze carve starting, a random
+// join that found no room): a world's log sink gets them, standard error does
+// not.
 enum class LogLevel { Debug, Info, Warning, Error };
 // Writes a line to the current world's log (stderr when no world is current).
 void log(LogLevel level, std::string_view message);
+inline void logDebug(std::string_view m) {
+  log(LogLevel::Debug, m);
+}
 inline void logInfo(std::string_view m) {
   log(LogLevel::Info, m);
 }
@@ -136,7 +142,7 @@ struct WorldConfig {
   float fixedDeltaTime = 0.02f;
   float maximumDeltaTime = 1.0f / 3.0f;  // fixed steps per frame are capped by this
   unsigned randomSeed = 0;               // 0: a random seed
-  bool logToStderr = true;
+  bool logToStderr = true;               // lines from Info up, without a log sink
   // The animators pose their rigs each frame: on in a program that draws them,
   // off in the others, which run the animators' state machines alone.
   bool poseRigs = false;

@@ -398,6 +398,7 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
   };
 
   // ---- logging ----
+  void logDebug(std::string_view m) { world_.writeLog(eng::LogLevel::Debug, eng::cat("net: ", m)); }
   void logInfo(std::string_view m) { world_.writeLog(eng::LogLevel::Info, eng::cat("net: ", m)); }
   void logWarning(std::string_view m) { world_.writeLog(eng::LogLevel::Warning, eng::cat("net: ", m)); }
   void logError(std::string_view m) { world_.writeLog(eng::LogLevel::Error, eng::cat("net: ", m)); }
@@ -610,7 +611,12 @@ class ClientImpl : public std::enable_shared_from_this<ClientImpl> {
     closeHop();
     phase_ = Phase::Master;
     const char* name = failureReport(requestOp_);
-    logInfo(eng::cat(name, " (", cause, ")", where));
+    const std::string line = eng::cat(name, " (", cause, ")", where);
+    // No open room to join at random is the usual way to a new one.
+    if (cause == netproto::kCauseNoMatch)
+      logDebug(line);
+    else
+      logInfo(line);
     report(name, {});
   }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -65,18 +66,76 @@ std::vector<std::string> splitKey(std::string_view key) {
   return parts;
 }
 
+// What a value is, in words ("a number").
+std::string kindOf(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "true or false";
+    case json::value_t::string:
+      return "a text";
+    case json::value_t::array:
+      return "a list";
+    case json::value_t::object:
+      return "an object";
+    default:
+      return "a number";
+  }
+}
+
+bool refuse(std::string_view name, const json& value, bool secret, const std::string& takes,
+            std::string* error) {
+  if (error)
+    *error = std::string(name) + " is " + (secret ? kindOf(value) : showValue(value)) + "; it takes " + takes;
+  return false;
+}
+
 // Reads and parses one file. The messages name the file, never its content.
 bool readFile(const std::filesystem::path& file, json& out, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    if (error) *error = "cannot read settings file " + file.string() + ": it is a folder";
+    return false;
+  }
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    if (error) *error = "cannot read settings file " + file.string();
+    const int why = errno;
+    if (error)
+      *error =
+          "cannot read settings file " + file.string() + (why ? std::string(": ") + std::strerror(why) : "");
     return false;
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  json parsed = json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    if (error) *error = "settings file " + file.string() + " is not a JSON object";
+  if (!in.good() && !in.eof()) {
+    if (error) *error = "cannot read settings file " + file.string();
+    return false;
+  }
+  const std::string text = ss.str();
+  json parsed;
+  try {
+    parsed = json::parse(text);
+  } catch (const json::parse_error& e) {
+    // Where, never what: the text around the fault may be a secret.
+    const size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < at; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    if (error)
+      *error = "settings file " + file.string() + " is not valid JSON: syntax error at line " +
+               std::to_string(line) + ", column " + std::to_string(column);
+    return false;
+  }
+  if (!parsed.is_object()) {
+    if (error) *error = "settings file " + file.string() + " holds " + kindOf(parsed) + ", not a JSON object";
     return false;
   }
   out = std::move(parsed);
@@ -276,6 +335,84 @@ void reset() {
   s.reported.clear();
   s.loaded = true;
   rebuild(s);
+}
+
+std::string showValue(const json& value) {
+  std::string s = value.dump(-1, ' ', /*ensure_ascii=*/true, json::error_handler_t::replace);
+  constexpr size_t kShown = 60;
+  if (s.size() > kShown) s = s.substr(0, kShown) + "...";
+  return s;
+}
+
+bool checkWhole(std::string_view name, const json& value, long long lo, long long hi, long long& out,
+                std::string* error) {
+  long long v = 0;
+  if (!detail::typed(value, &v) || v < lo || v > hi)
+    return refuse(name, value, false,
+                  "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi), error);
+  out = v;
+  return true;
+}
+
+bool checkNumber(std::string_view name, const json& value, double lo, double hi, double& out,
+                 std::string* error) {
+  double v = 0;
+  if (!detail::typed(value, &v) || !std::isfinite(v) || v < lo || v > hi) {
+    std::ostringstream takes;
+    takes << "a number from " << lo << " to " << hi;
+    return refuse(name, value, false, takes.str(), error);
+  }
+  out = v;
+  return true;
+}
+
+namespace {
+std::string textsOf(size_t maxBytes) {
+  return "a text of 1 to " + std::to_string(maxBytes) + " bytes";
+}
+}  // namespace
+
+bool checkText(std::string_view name, const json& value, size_t maxBytes, std::string& out,
+               std::string* error, bool secret) {
+  if (!value.is_string() || value.get_ref<const std::string&>().empty() ||
+      value.get_ref<const std::string&>().size() > maxBytes)
+    return refuse(name, value, secret, textsOf(maxBytes), error);
+  out = value.get<std::string>();
+  return true;
+}
+
+bool checkTextList(std::string_view name, const json& value, size_t maxBytes, std::vector<std::string>& out,
+                   std::string* error, bool secret) {
+  if (!value.is_array()) return refuse(name, value, secret, "a list of texts", error);
+  std::vector<std::string> list;
+  for (size_t i = 0; i < value.size(); ++i) {
+    std::string item;
+    if (!checkText(std::string(name) + "[" + std::to_string(i) + "]", value[i], maxBytes, item, error,
+                   secret))
+      return false;
+    list.push_back(std::move(item));
+  }
+  out = std::move(list);
+  return true;
+}
+
+bool checkTextMap(std::string_view name, const json& value, size_t maxKeyBytes,
+                  std::map<std::string, std::string>& out, std::string* error) {
+  if (!value.is_object()) return refuse(name, value, false, "an object of texts", error);
+  std::map<std::string, std::string> map;
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (it.key().empty() || it.key().size() > maxKeyBytes) {
+      if (error)
+        *error = std::string(name) + " has the key " + showValue(it.key()) + "; a key takes 1 to " +
+                 std::to_string(maxKeyBytes) + " bytes";
+      return false;
+    }
+    if (!it->is_string() || it->get_ref<const std::string&>().empty())
+      return refuse(std::string(name) + "." + it.key(), *it, false, "a text", error);
+    map.emplace(it.key(), it->get<std::string>());
+  }
+  out = std::move(map);
+  return true;
 }
 
 namespace detail {

@@ -13,7 +13,8 @@
 // A read before init() loads layers 1 and 2 (tests get the shipped values).
 // Keys are dotted paths ("server.userLimit"); a missing key or a value of the
 // wrong type gives the caller's default, so any area adds keys without code
-// here. Values are never logged: some are secrets (the store's key text).
+// here (a program that must refuse such a value uses the strict checks at the
+// end). Values are never logged: some are secrets (the store's key text).
 #pragma once
 
 #include <filesystem>
@@ -71,6 +72,29 @@ std::map<std::string, std::string> getStringMap(std::string_view key);
 void set(std::string_view key, nlohmann::json value);
 // Forgets everything (tests).
 void reset();
+
+// ---- strict checks ----
+// For a program that refuses a setting it cannot use (the room server), where
+// a getter above would fall back to a default. Each takes the value given
+// under `name` (a dotted key, or the command-line option it came from) and
+// either stores it in `out` or returns false with a message that names the
+// setting, its value and what it takes:
+//   server.port is 99999; it takes a whole number from 0 to 65535
+// A secret's value is not shown, only its kind ("... is a number; ...").
+bool checkWhole(std::string_view name, const nlohmann::json& value, long long lo, long long hi,
+                long long& out, std::string* error);
+bool checkNumber(std::string_view name, const nlohmann::json& value, double lo, double hi, double& out,
+                 std::string* error);
+// Texts of 1 to maxBytes bytes; a list of them; an object of them (by key).
+bool checkText(std::string_view name, const nlohmann::json& value, size_t maxBytes, std::string& out,
+               std::string* error, bool secret = false);
+bool checkTextList(std::string_view name, const nlohmann::json& value, size_t maxBytes,
+                   std::vector<std::string>& out, std::string* error, bool secret = false);
+bool checkTextMap(std::string_view name, const nlohmann::json& value, size_t maxKeyBytes,
+                  std::map<std::string, std::string>& out, std::string* error);
+// A value as those messages show it: JSON text, ASCII only, at most about 60
+// characters (longer ones are cut with "...").
+std::string showValue(const nlohmann::json& value);
 
 // ---- implementation ----
 namespace detail {

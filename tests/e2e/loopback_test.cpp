@@ -89,7 +89,40 @@ TEST(Loopback, ClientProgramsRaceOnTheRealServer) {
   const std::string me = runner->line("spawned ").substr(8);
   EXPECT_EQ(watcher->line("saw "), watcher->line("saw " + me)) << "the watcher saw the runner move";
   EXPECT_FALSE(watcher->line("heard " + me + ": hello maze").empty());
+  // A normal start reads as one: the random join that finds no room yet and
+  // the maze carver's own diagnostics stay off the console.
+  for (auto* p : {runner.get(), watcher.get(), late.get()}) {
+    EXPECT_EQ(p->transcript().find("OnJoinRandomFailed"), std::string::npos) << p->transcript();
+    EXPECT_EQ(p->transcript().find("info: start\n"), std::string::npos) << p->transcript();
+  }
   EXPECT_TRUE(server.stop()) << "the server stops cleanly";
+}
+
+// Without --realtime a script runs on the game's own clock, far faster than
+// the network: a step that times out before the connection could even fail
+// (nothing answers here) says what is missing.
+TEST(Loopback, AStepThatTimesOutOnTheGameClockSaysTheNetworkNeedsRealtime) {
+  std::string address;
+  {
+    harness::ServerProcess gone;
+    ASSERT_TRUE(gone.started());
+    address = gone.address();
+  }
+  Scratch dir;
+  const fs::path settings = dir.root / "client.json";
+  std::ofstream(settings) << clientSettings(address);
+  harness::HeadlessProcess fast({"--settings", settings.string(), "--data-dir", (dir.root / "fast").string(),
+                                 "--step-timeout", "20", "--script", "room"});
+  EXPECT_EQ(fast.wait(30), 1) << fast.transcript();
+  EXPECT_FALSE(fast.line("script failed at step 1 (room): timed out").empty()) << fast.transcript();
+  EXPECT_NE(
+      fast.transcript().find("the network runs on the wall clock: against a room server add --realtime"),
+      std::string::npos)
+      << fast.transcript();
+
+  harness::HeadlessProcess help({"--help"});
+  EXPECT_EQ(help.wait(10), 0);
+  EXPECT_FALSE(help.line("usage: mazerace-headless").empty()) << help.transcript();
 }
 
 // A whole race of three client programs on the real server: through every

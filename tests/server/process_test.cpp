@@ -19,6 +19,7 @@
 #include "platform/net/protocol/enet_transport.h"
 #include "platform/settings/settings.h"
 #include "tests/server/loopback_clients.h"
+#include "tests/support/connect_flood.h"
 #include "tests/support/server_process.h"
 
 namespace {
@@ -162,7 +163,13 @@ TEST(ServerProcess, MalformedPacketsLeaveTheServerUpAndOtherRoomsGoOn) {
   std::vector<uint8_t> huge(2 * 1024 * 1024, 0x42);
   ASSERT_EQ(enet_peer_send(peer, 0, enet_packet_create(huge.data(), huge.size(), ENET_PACKET_FLAG_RELIABLE)),
             0);
-  for (int i = 0; i < 100; ++i) enet_host_service(big, &ev, 5);
+  bool cut = false;
+  for (int i = 0; i < 200 && !cut; ++i)
+    cut = enet_host_service(big, &ev, 5) > 0 && ev.type == ENET_EVENT_TYPE_DISCONNECT;
+  EXPECT_TRUE(cut) << "a peer stuck behind a packet it cannot deliver is cut off";
+  EXPECT_TRUE(runUntil(
+      {&a, &b}, [&] { return server.logged("a packet of 2097152 bytes, over the limit of 262144"); }, 2))
+      << "and the drop is logged";
   enet_peer_reset(peer);
   enet_host_destroy(big);
 
@@ -171,6 +178,68 @@ TEST(ServerProcess, MalformedPacketsLeaveTheServerUpAndOtherRoomsGoOn) {
   });
   ASSERT_TRUE(runUntil({&a, &b}, [&] { return !b.box()->heard.empty(); }));
   EXPECT_TRUE(server.alive());
+}
+
+// Connect requests that never finish their handshake hold nothing for long:
+// from 256 loopback ports at 2,000 a second for 4 s (a slot held 25 to 30 s
+// for each would lock every new player out once about a thousand came), a
+// new player comes 1.5 s into the flood and connects the way the game does.
+// It is in a room within 2 s, while the flood still runs; and the server
+// answered fewer bytes than it was sent.
+TEST(ServerProcess, ANewPlayerGetsIntoARoomWithinTwoSecondsDuringAHalfOpenFlood) {
+  harness::ServerProcess server(kOpenSettings);
+  ASSERT_TRUE(server.started());
+  harness::ConnectFlood flood(server.port());
+  ASSERT_TRUE(flood.ready());
+  constexpr double kFloodSeconds = 4, kPlayerComes = 1.5, kBound = 2;
+  auto floodStart = std::chrono::steady_clock::now();
+  std::thread flooder([&] { flood.sendAt(2000, kFloodSeconds); });
+  std::this_thread::sleep_for(std::chrono::duration<double>(kPlayerComes));
+  Client a(server.address(), "a");
+  auto start = std::chrono::steady_clock::now();
+  a.connect();
+  bool in = runUntil(
+      {&a},
+      [&] {
+        if (a.listener->seen.size() == 1) {
+          a.in([] { net::joinOrCreateRoom("during-the-flood", net::RoomOptions{}); });
+          a.listener->seen.push_back("asked");
+        }
+        return a.in([] { return net::inRoom(); });
+      },
+      kBound);
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double floodRan = std::chrono::duration<double>(std::chrono::steady_clock::now() - floodStart).count();
+  flooder.join();
+  flood.readReplies(0.5);
+  EXPECT_TRUE(in) << "not in a room " << took << " s after connecting (cause " << a.listener->cause << ")";
+  EXPECT_LT(floodRan, kFloodSeconds) << "the player came in while the flood ran";
+  const auto& c = flood.counts();
+  EXPECT_GE(c.requests, 7000u);
+  EXPECT_GT(c.replies, 0u) << "requests are answered";
+  EXPECT_LE(c.replyBytes, c.requestBytes) << c.replies << " answers to " << c.requests << " requests";
+  EXPECT_TRUE(server.alive());
+}
+
+// Each connect request is answered once, a repeated one (the client's own
+// retry when an answer was lost) once more, and never with more bytes than
+// the request: the server cannot be made to amplify.
+TEST(ServerProcess, AConnectRequestIsAnsweredOnceAndARepeatedOneOnceMore) {
+  harness::ServerProcess server(kOpenSettings);
+  ASSERT_TRUE(server.started());
+  harness::ConnectFlood one(server.port(), 1);
+  one.send(1);
+  one.readReplies(0.3);
+  ASSERT_EQ(one.counts().replies, 1u);
+  EXPECT_LE(one.counts().replyBytes, one.counts().requestBytes);
+  one.repeatLast();
+  one.readReplies(0.3);
+  EXPECT_EQ(one.counts().replies, 2u) << "the repeated request is answered again";
+  // The server sends no answer of its own accord while the handshake lives
+  // (ENet would repeat it at 0.5, 1.5 and 3.5 s), nor after it is forgotten.
+  one.readReplies(netproto::kHandshakeSeconds + 1);
+  EXPECT_EQ(one.counts().replies, 2u);
+  EXPECT_LE(one.counts().replyBytes, one.counts().requestBytes);
 }
 
 }  // namespace

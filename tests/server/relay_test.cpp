@@ -300,4 +300,66 @@ TEST_F(RelayTest, ASilentClientIsDroppedAfterItsTimeOut) {
   EXPECT_FALSE(a->closed());
 }
 
+// The game's largest call is a chat line of 40 characters; a call whose
+// argument is larger than any the game sends is dropped, and said so, instead
+// of being copied to every other player of the room.
+TEST_F(RelayTest, ARemoteCallGoesOnOnlyWithAnArgumentTheGameCouldSend) {
+  auto a = inRoom("a", "r");
+  auto b = inRoom("b", "r");
+  int view = 1 * kViewIdsPerActor + 1;
+  a->send(object(view, "Player/Player"));
+  std::string korean, emoji;
+  for (int i = 0; i < 40; ++i) {
+    korean += "\xed\x95\x9c";     // 3 bytes in UTF-8
+    emoji += "\xf0\x9f\x98\x80";  // 4 bytes
+  }
+  struct Call {
+    const char* what;
+    std::string text;
+    bool relayed;
+  };
+  for (const Call& c : {Call{"a chat of 40 Korean characters", korean, true},
+                        Call{"a chat of 40 four-byte characters", emoji, true},
+                        Call{"a chat of 60 KB", std::string(60000, 'x'), false}}) {
+    SCOPED_TRACE(c.what);
+    size_t before = b->all<RpcFrom>().size();
+    log.clear();
+    a->send(Rpc{RpcFields{view, "Chat", 0, 0, c.text}});
+    run(0.05);
+    auto got = b->all<RpcFrom>();
+    ASSERT_EQ(got.size(), before + (c.relayed ? 1 : 0));
+    if (c.relayed) {
+      EXPECT_EQ(std::get<std::string>(got.back().f.arg), c.text);
+    }
+    EXPECT_EQ(logged("with an argument of"), !c.relayed);
+    EXPECT_FALSE(a->closed());
+  }
+}
+
+// A source gets its share of the log in each window; the rest of its lines
+// are counted and summed up in one line when the window closes.
+TEST_F(RelayTest, TheLogHoldsASourceToItsShareAndSumsUpTheRest) {
+  auto a = inRoom("a", "r");
+  a->send(SetTimeout{300});
+  constexpr int kBad = server::ServerLog::kLinesPerSource + 40;
+  for (int i = 0; i < kBad; ++i)
+    a->send(Rpc{RpcFields{2 * kViewIdsPerActor + 1, "Chat", 0, 0, {}}});  // no such view
+  run(0.1);
+  EXPECT_FALSE(a->closed());
+  for (int i = 0; i < 70; ++i) {
+    a->send(Ping{0, 0});
+    run(1);
+  }
+  int dropped = 0;
+  std::string summary;
+  for (const auto& l : log) {
+    dropped += l.rfind("dropped: ", 0) == 0;
+    if (l.rfind("held back: ", 0) == 0) summary = l;
+  }
+  EXPECT_EQ(rooms->stats().dropped, static_cast<unsigned long long>(kBad));
+  EXPECT_EQ(dropped, server::ServerLog::kLinesPerSource - 1) << "admitted, then the drops";
+  EXPECT_NE(summary.find("held back: 41 more lines about sim:a"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("(41 dropped)"), std::string::npos) << summary;
+}
+
 }  // namespace

@@ -33,6 +33,8 @@ class ChildProcess {
   void finishReading();
   // The exit code of a child that ended by itself; -1 otherwise.
   int exitCode() const;
+  // The process id of a running child; -1 once it has been reaped.
+  int pid() const { return pid_; }
 
   std::vector<std::string> lines();
   // The first line that starts with the prefix, or "" when none.

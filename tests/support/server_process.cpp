@@ -20,7 +20,8 @@ std::string serverPath() {
 }
 }  // namespace
 
-ServerProcess::ServerProcess(const std::string& settingsJson, std::vector<std::string> extraArgs) {
+ServerProcess::ServerProcess(const std::string& settingsJson, std::vector<std::string> extraArgs,
+                             std::string program) {
   static int serial = 0;
   settingsFile_ =
       std::filesystem::temp_directory_path() /
@@ -29,7 +30,8 @@ ServerProcess::ServerProcess(const std::string& settingsJson, std::vector<std::s
     std::ofstream f(settingsFile_);
     f << settingsJson;
   }
-  std::vector<std::string> args{serverPath(), "--settings", settingsFile_.string(), "--port", "0"};
+  std::vector<std::string> args{program.empty() ? serverPath() : program, "--settings",
+                                settingsFile_.string(), "--port", "0"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   if (!child_.start(std::move(args))) return;
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -57,6 +59,7 @@ bool ServerProcess::stop() {
     child_.signal(SIGTERM);
     if (!child_.waitExit(5)) child_.kill();
   }
+  child_.finishReading();  // its last lines too
   return child_.exitCode() == 0;
 }
 

@@ -50,11 +50,25 @@ class ClientNetwork {
 using PeerId = uint32_t;
 
 struct ServerEvent {
-  enum class Kind { Connected, Disconnected, Received };
+  // Oversized: the peer sent a packet over kMaxPacketBytes, which the
+  // transport dropped unread (reported once per peer).
+  enum class Kind { Connected, Disconnected, Received, Oversized };
   Kind kind = Kind::Received;
   PeerId peer = 0;
   std::string address;  // Connected: the peer's address, for the log
   Packet packet;        // Received
+  size_t size = 0;      // Oversized: the packet's size
+};
+
+// Connect requests that a transport let go before they became connections,
+// counted since the last look.
+struct HandshakeCounts {
+  unsigned long long unfinished = 0;  // not acknowledged within the handshake time
+  unsigned long long pushedOut = 0;   // made room for a newer request
+  unsigned long long deferred = 0;    // dropped in a burst, for its client to ask again
+  unsigned long long repeated = 0;    // a request asked again (answered once more)
+  std::string busiestSource;          // the address with the most of the first two
+  unsigned long long busiestCount = 0;
 };
 
 class ServerTransport {
@@ -71,6 +85,9 @@ class ServerTransport {
   // Sends what is queued now.
   virtual void flush() = 0;
   virtual double now() const = 0;
+  // The handshakes let go since the last call (none for a transport without
+  // a handshake of its own).
+  virtual HandshakeCounts takeHandshakeCounts() { return {}; }
 };
 
 }  // namespace netproto

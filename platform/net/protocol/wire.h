@@ -62,6 +62,9 @@
 //                  u8 count, i32 actors[count]   (the cached objects follow as
 //                  Instantiate messages, in the order they were made)
 //   JoinFailed     u8 operation (0 random, 1 create, 2 join), i32 cause
+//                  (32758 no such room, 32760 no open room, 32761 not now,
+//                  32762 room limit, 32764 closed, 32765 full, 32766 the name
+//                  is taken)
 //   Redirect       u8 operation, str<64> address ("host:port" of the region's
 //                  process that holds or is to hold the room), str<64> name,
 //                  options: the client connects there and sends JoinRedirected
@@ -129,6 +132,7 @@ constexpr int kCauseGameExists = 32766;
 constexpr int kCauseNoMatch = 32760;
 constexpr int kCauseNotAllowed = 32761;
 constexpr int kCauseGameDoesNotExist = 32758;
+constexpr int kCauseRoomLimit = 32762;  // no new room: the region's or the source's rooms are at their limit
 
 enum class Delivery : uint8_t { Reliable = 0, Unreliable = 1 };
 
