@@ -50,6 +50,7 @@ class SilentPort {
 
 struct Played {
   long connecting = -1, offline = -1;  // the frames where the client began to connect and gave up
+  double waitedSeconds = 0;            // wall time from the first to the last of those frames
   std::string picture;                 // the last frame, as written
   std::string error;
 };
@@ -65,9 +66,12 @@ TEST(ClientReplay, TheSameSeedAndScriptPlayTheSameGameHoweverFastTheFramesAreDra
   // The first start: the nickname popup is closed, then the free start; the
   // race can begin only once the client has given up on the server and plays
   // single-player. Two seconds of region ping without an answer take the
-  // first run a second or two of wall time and the slow one several.
+  // first run a second or two of wall time; the slow one draws every frame
+  // of the wait at least 25 ms apart, so its 120 frames take three seconds or
+  // more of wall time however busy the machine is.
   auto play = [&](int index, std::chrono::milliseconds perFrame) {
     Played run;
+    std::chrono::steady_clock::time_point waitStarted;
     fs::path dir = fs::path(MAZE_BINARY_DIR) / "tests" / ("client_replay_" + std::to_string(index));
     fs::remove_all(dir);
     client::ClientOptions o;
@@ -80,9 +84,15 @@ TEST(ClientReplay, TheSameSeedAndScriptPlayTheSameGameHoweverFastTheFramesAreDra
     o.screenshot = (dir.string() + ".png");
     o.script = "at 1.5 tap NickName/Close; at 4.2 tap StartButton; from 5 to 7 axis 0 1";
     o.afterFrame = [&](eng::World&, long frame) {
-      if (run.connecting < 0 && net::connecting()) run.connecting = frame;
-      if (run.offline < 0 && net::offlineMode()) run.offline = frame;
-      if (perFrame.count()) std::this_thread::sleep_for(perFrame);
+      if (run.connecting < 0 && net::connecting()) {
+        run.connecting = frame;
+        waitStarted = std::chrono::steady_clock::now();
+      }
+      if (run.offline < 0 && net::offlineMode()) {
+        run.offline = frame;
+        run.waitedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStarted).count();
+      }
+      if (perFrame.count() && run.connecting >= 0 && run.offline < 0) std::this_thread::sleep_for(perFrame);
     };
     client::ClientResult r = client::runClient(o);
     run.error = r.exitCode ? r.error : "";
@@ -92,18 +102,12 @@ TEST(ClientReplay, TheSameSeedAndScriptPlayTheSameGameHoweverFastTheFramesAreDra
               << run.offline << ", picture " << o.screenshot << "\n";
     return run;
   };
-  auto timed = [&](int index, std::chrono::milliseconds perFrame, double& seconds) {
-    const auto started = std::chrono::steady_clock::now();
-    Played run = play(index, perFrame);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return run;
-  };
-  double quickSeconds = 0, slowSeconds = 0;
-  Played quick = timed(1, std::chrono::milliseconds(0), quickSeconds);
-  Played slow = timed(2, std::chrono::milliseconds(8), slowSeconds);
-  std::cout << "wall time: " << quickSeconds << " s and " << slowSeconds << " s\n";
-  // On the wall clock the two seconds would have ended at frames far apart.
-  ASSERT_GT(slowSeconds, quickSeconds + 2.0);
+  Played quick = play(1, std::chrono::milliseconds(0));
+  Played slow = play(2, std::chrono::milliseconds(25));
+  std::cout << "wall time of the wait: " << quick.waitedSeconds << " s and " << slow.waitedSeconds << " s\n";
+  // On the wall clock the slow run's two seconds would have ended well
+  // before its 120th frame.
+  ASSERT_GT(slow.waitedSeconds, 2.8);
 
   ASSERT_EQ(quick.error, "");
   ASSERT_EQ(slow.error, "");
