@@ -90,7 +90,8 @@ TEST(ClientReplay, TheSameSeedAndScriptPlayTheSameGameHoweverFastTheFramesAreDra
       }
       if (run.offline < 0 && net::offlineMode()) {
         run.offline = frame;
-        run.waitedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStarted).count();
+        run.waitedSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStarted).count();
       }
       if (perFrame.count() && run.connecting >= 0 && run.offline < 0) std::this_thread::sleep_for(perFrame);
     };
