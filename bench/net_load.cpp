@@ -13,10 +13,12 @@
 // loopback (stream records and remote calls, from the sender's send to a
 // receiver's read, on one clock), bytes per second per player and remote calls
 // lost on the reliable channel; then the most players each held within p99
-// 20 ms with none lost, and their ratios to the bare relay.
+// 20 ms with none lost, and their ratios: one process to the bare relay, and
+// (with --processes N) the region, measured at N times each count, to one
+// process.
 //
 //   bench_net_load [--players 2000 | --counts 1000,2000,...] [--processes 1]
-//                  [--no-baseline] [--seconds 20] [--threads 8]
+//                  [--no-baseline] [--seconds 20] [--threads T]
 //                  [--server-cores 14,13,...] [--bot-cores 0,1,...] [--help]
 #include <enet/enet.h>
 #include <fcntl.h>
@@ -64,10 +66,11 @@ const char* kUsage =
     "usage: bench_net_load [options]\n"
     "  --players N          one count of bot players (default 2000)\n"
     "  --counts A,B,...     several counts, each run on its own; the most held is reported\n"
-    "  --processes N        a region of N room-server processes sharing a Redis directory (default 1)\n"
+    "  --processes N        also a region of N room-server processes sharing a Redis directory,\n"
+    "                       measured after one process at N times each count (default 1)\n"
     "  --no-baseline        leave out the bare ENet relay measured beside the server\n"
     "  --seconds S          seconds measured per count (default 20)\n"
-    "  --threads T          bot threads (default 8)\n"
+    "  --threads T          bot threads (default: one per bot core)\n"
     "  --server-cores L     the cores the server processes are pinned to, one each, as 14,13\n"
     "                       (default: the last N cores)\n"
     "  --bot-cores L        the cores the bot threads are pinned to (default: every other core)\n"
@@ -79,7 +82,7 @@ struct Options {
   int processes = 1;
   bool baseline = true;
   double seconds = 20;
-  int threads = 8;
+  int threads = 0;  // 0: one per bot core
   std::vector<int> serverCores, botCores;
   std::string server, self;
   // Internal: run as the bare relay on this port.
@@ -305,8 +308,9 @@ struct Servers {
     }
     settingsPath = "bench-net-load-" + std::to_string(getpid()) + ".json";
     std::ofstream(settingsPath) << R"({"server": {"appIds": [")" << kApp
-                                << R"("], "versions": [], "userLimit": )" << players + 64
-                                << R"(, "maxRoomsPerRegion": 100000, "allowedTemplates": ["Bench/Bot"],)"
+                                << R"("], "versions": [], "userLimit": )" << std::min(players + 64, 3000)
+                                << R"(, "maxRoomsPerRegion": 100000, "maxRoomsPerAddress": 100000,)"
+                                << R"( "allowedTemplates": ["Bench/Bot"],)"
                                 << R"( "allowedMethods": ["Tick"]}})";
     for (size_t i = 0; i < procs.size(); ++i) {
       int core = o.serverCores[i % o.serverCores.size()];
@@ -713,6 +717,7 @@ int main(int argc, char** argv) {
     for (int c = 0; c < cores; ++c)
       if (std::find(o.serverCores.begin(), o.serverCores.end(), c) == o.serverCores.end())
         o.botCores.push_back(c);
+  if (o.threads == 0) o.threads = static_cast<int>(std::max<size_t>(1, o.botCores.size()));
   std::printf("servers pinned to cores");
   for (int c : o.serverCores) std::printf(" %d", c);
   std::printf("; bots to %zu other cores\n", o.botCores.size());
@@ -723,24 +728,35 @@ int main(int argc, char** argv) {
   setrlimit(RLIMIT_NOFILE, &nofile);
   if (enet_initialize() != 0) return 1;
 
-  auto sweep = [&](bool relay) {
+  // The bare relay and one process at each count, then the region at N
+  // times each count: every figure of the run is a ratio to the ones before.
+  auto sweep = [&](bool relay, int processes) {
+    Options run = o;
+    run.processes = processes;
     int best = 0;
     for (int count : o.counts) {
-      RunResult r = runOnce(o, relay, count);
-      if (r.ok()) best = std::max(best, count);
+      RunResult r = runOnce(run, relay, count * processes);
+      if (r.ok()) best = std::max(best, count * processes);
     }
     return best;
   };
-  int relayHeld = o.baseline ? sweep(true) : 0;
-  int held = sweep(false);
+  int relayHeld = o.baseline ? sweep(true, 1) : 0;
+  int held = sweep(false, 1);
+  int regionHeld = o.processes > 1 ? sweep(false, o.processes) : 0;
   std::printf("\n== most players held within p99 %.0f ms and 0 reliable calls lost (counts tried:",
               kTargetP99Ms);
   for (int c : o.counts) std::printf(" %d", c);
+  if (o.processes > 1) std::printf("; the region at %d times each", o.processes);
   std::printf(") ==\n");
   if (o.baseline) std::printf("bare ENet relay (one process):   %d\n", relayHeld);
-  std::printf("room server (%d process%s):      %d", o.processes, o.processes > 1 ? "es" : "", held);
+  std::printf("room server (one process):      %d", held);
   if (o.baseline && relayHeld > 0)
     std::printf("   (%.2f of the bare relay)", static_cast<double>(held) / relayHeld);
   std::printf("\n");
+  if (o.processes > 1) {
+    std::printf("region of %d processes:         %d", o.processes, regionHeld);
+    if (held > 0) std::printf("   (%.2f times one process)", static_cast<double>(regionHeld) / held);
+    std::printf("\n");
+  }
   return 0;
 }
