@@ -61,6 +61,9 @@ double nowSeconds() {
 constexpr const char* kApp = "bench-load-app";
 constexpr int kRoomSize = 16;
 constexpr double kTargetP99Ms = 20;
+// Handshakes the bots keep open at once: under the server's bound on those
+// from one address (all bots share 127.0.0.1).
+constexpr int kHandshakesAtOnce = 192;
 
 const char* kUsage =
     "usage: bench_net_load [options]\n"
@@ -75,6 +78,7 @@ const char* kUsage =
     "                       (default: the last N cores)\n"
     "  --bot-cores L        the cores the bot threads are pinned to (default: every other core)\n"
     "  --server PATH        the mazerace-server program\n"
+    "  --server-log FILE    append every line the servers write to FILE\n"
     "  --help               this text\n";
 
 struct Options {
@@ -282,6 +286,10 @@ struct Child {
   }
 };
 
+// Every line the servers write, when --server-log names a file (left open
+// for the readers of the servers' output until the program ends).
+FILE* serverLog = nullptr;
+
 struct Servers {
   std::vector<Child> procs;
   Child redis;
@@ -329,6 +337,7 @@ struct Servers {
         while (f && fgets(buf, sizeof buf, f)) {
           std::lock_guard<std::mutex> lock(logMutex);
           std::string l = buf;
+          if (serverLog) std::fputs(l.c_str(), serverLog);
           for (const char* kind : {"timed out", "cut off", "refused", "dropped", "directory"})
             if (l.find(kind) != std::string::npos && ++events[kind] <= 2) samples.push_back(l);
         }
@@ -385,8 +394,9 @@ struct Bot {
   enum { Connecting, Hello, Joining, Playing, Gone } state = Connecting;
   int actor = 0, viewId = 0;
   double nextStream = 0, nextCall = 0;
-  int callSeq = 0;              // calls sent while sendCalls was on
-  std::map<int, int> lastSeen;  // sender actor -> last call seq seen
+  int callSeq = 0;                           // calls sent while sendCalls was on
+  bool shaking = false, hopShaking = false;  // a connect sent and not yet answered
+  std::map<int, int> lastSeen;               // sender actor -> last call seq seen
   std::map<int, long long> gotCalls;
 };
 
@@ -411,7 +421,7 @@ void send(ENetPeer* peer, const M& m, ThreadResult& r, bool measuring) {
   if (measuring) r.bytesOut += bytes.size();
 }
 
-void botThread(int first, int count, int port, const std::vector<int>& cores, Shared& shared,
+void botThread(int first, int count, int port, int handshakes, const std::vector<int>& cores, Shared& shared,
                ThreadResult& out) {
   pinTo(cores);
   // Twice the bots: a redirected bot holds two connections for a moment.
@@ -426,14 +436,26 @@ void botThread(int first, int count, int port, const std::vector<int>& cores, Sh
   enet_address_set_host(&addr, "127.0.0.1");
   addr.port = static_cast<enet_uint16>(port);
   std::vector<Bot> bots(count);
-  for (int i = 0; i < count; ++i) {
-    bots[i].index = first + i;
-    bots[i].peer = enet_host_connect(host, &addr, 2, 0);
-    bots[i].peer->data = &bots[i];
-    enet_peer_timeout(bots[i].peer, 0, 10000, 30000);
-    // Connects in waves so that the handshake does not all land in one moment.
-    if (i % 64 == 63) enet_host_service(host, nullptr, 0);
-  }
+  // All bots come from one address, and a server answers a bounded number of
+  // handshakes from one address at a time: each thread keeps at most its
+  // share of them open (the first connects and those of redirects alike).
+  int shaking = 0, next = 0;
+  auto connectNext = [&] {
+    while (shaking < handshakes && next < count) {
+      Bot& b = bots[next];
+      b.index = first + next++;
+      b.peer = enet_host_connect(host, &addr, 2, 0);
+      if (!b.peer) continue;
+      b.peer->data = &b;
+      b.shaking = true;
+      ++shaking;
+      enet_peer_timeout(b.peer, 0, 10000, 30000);
+    }
+  };
+  auto shaken = [&](bool& flag) {
+    if (flag) --shaking;
+    flag = false;
+  };
   ENetEvent ev;
   auto joined = [&](Bot& b, const JoinedRoom& j, double t) {
     b.state = Bot::Playing;
@@ -450,6 +472,7 @@ void botThread(int first, int count, int port, const std::vector<int>& cores, Sh
   };
   while (!shared.quit.load()) {
     bool measuring = shared.measuring.load();
+    connectNext();
     while (enet_host_service(host, &ev, 1) > 0) {
       Bot* b = ev.peer ? static_cast<Bot*>(ev.peer->data) : nullptr;
       if (!b) {
@@ -457,6 +480,8 @@ void botThread(int first, int count, int port, const std::vector<int>& cores, Sh
         continue;
       }
       bool onHop = ev.peer == b->hop;
+      if (ev.type == ENET_EVENT_TYPE_CONNECT || ev.type == ENET_EVENT_TYPE_DISCONNECT)
+        shaken(onHop ? b->hopShaking : b->shaking);
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
         if (!onHop) b->state = Bot::Hello;
         send(ev.peer, Hello{kProtocolVersion, "eu", kApp, "bench"}, out, false);
@@ -496,6 +521,8 @@ void botThread(int first, int count, int port, const std::vector<int>& cores, Sh
           b->hop = enet_host_connect(host, &a2, 2, 0);
           if (b->hop) {
             b->hop->data = b;
+            b->hopShaking = true;
+            ++shaking;
             enet_peer_timeout(b->hop, 0, 10000, 30000);
             ++out.redirected;
           }
@@ -587,7 +614,8 @@ RunResult runOnce(const Options& o, bool relay, int players) {
   int per = (players + o.threads - 1) / o.threads;
   for (int t = 0, first = 0; t < o.threads && first < players; ++t, first += per)
     threads.emplace_back(botThread, first, std::min(per, players - first), servers.procs[0].port,
-                         std::cref(o.botCores), std::ref(shared), std::ref(results[t]));
+                         std::max(4, kHandshakesAtOnce / o.threads), std::cref(o.botCores), std::ref(shared),
+                         std::ref(results[t]));
 
   auto t0 = Clock::now();
   while (shared.inRoom.load() < players && Clock::now() - t0 < std::chrono::seconds(60))
@@ -698,6 +726,13 @@ int main(int argc, char** argv) {
       o.botCores = intList(argv[++i]);
     } else if (k == "--server" && hasValue) {
       o.server = argv[++i];
+    } else if (k == "--server-log" && hasValue) {
+      serverLog = std::fopen(argv[++i], "a");
+      if (!serverLog) {
+        std::perror(argv[i]);
+        return 2;
+      }
+      setvbuf(serverLog, nullptr, _IOLBF, 0);
     } else if (k == "--relay-port" && hasValue) {
       o.relayPort = std::atoi(argv[++i]);
     } else {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 namespace server {
@@ -25,9 +26,18 @@ constexpr double kPublishMinInterval = 0.1;
 // at most this many are remembered.
 constexpr double kPlacedNameLife = 5.0;
 constexpr size_t kMaxPlacedNames = 10000;
+// Players join a new room in a burst, faster than the directory's entries are
+// renewed: an open room this young takes all its seats when rooms are placed.
+constexpr double kFillingRoomSeconds = 5.0;
 
 double wallSeconds() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The seats a room takes when new rooms are placed: its players, or all its
+// seats while it is open and still filling.
+int roomSeats(int players, int maxPlayers, bool open, double created, double wall) {
+  return open && wall - created < kFillingRoomSeconds ? std::max(players, maxPlayers) : players;
 }
 
 netproto::JoinFailed failure(netproto::RoomOp op, int cause) {
@@ -421,15 +431,33 @@ void RoomServer::publishDirectory() {
                                        r->options.maxPlayers, r->options.open, r->options.visible,
                                        r->created});
   directory_->publish(self);
-  placedSince_.clear();  // the others' entries now count them
+  // The others' entries as read now, and the rooms sent to them that their
+  // entries do not show yet.
+  const double wall = wallSeconds();
+  seatsElsewhere_.clear();
+  std::set<std::pair<std::string, std::string>> shown;
+  for (const auto& p : directory_->others()) {
+    int& seats = seatsElsewhere_[p.address];
+    for (const auto& r : p.rooms) {
+      seats += roomSeats(r.players, r.maxPlayers, r.open, r.created, wall);
+      shown.insert({r.region, r.name});
+    }
+  }
+  for (const auto& [key, placed] : placedNames_)
+    if (placed.until > now && !shown.contains(key) && seatsElsewhere_.contains(placed.address))
+      seatsElsewhere_[placed.address] += placed.seats;
 }
 
 const DirectoryProcess* RoomServer::leastLoaded() {
   publishDirectory();
+  const double wall = wallSeconds();
+  int leastLoad = 0;
+  for (auto& [key, r] : rooms_)
+    leastLoad += roomSeats(static_cast<int>(r->players.size()), r->options.maxPlayers, r->options.open,
+                           r->created, wall);
   const DirectoryProcess* least = nullptr;
-  int leastLoad = playersInRooms_;
   for (const auto& p : directory_->others()) {
-    int load = p.players + placedSince_[p.address];
+    int load = seatsElsewhere_[p.address];
     if (load < leastLoad) {
       least = &p;
       leastLoad = load;
@@ -445,16 +473,17 @@ bool RoomServer::placeElsewhere(Client& c, netproto::RoomOp op, const std::strin
   // made (and its name claimed) yet.
   double now = transport_.now();
   auto placed = placedNames_.find({c.region, name});
-  if (placed != placedNames_.end() && placed->second.second > now)
-    return redirect(c, op, placed->second.first, name, options);
+  if (placed != placedNames_.end() && placed->second.until > now)
+    return redirect(c, op, placed->second.address, name, options);
   const DirectoryProcess* least = leastLoaded();
   if (!least || !redirect(c, op, least->address, name, options)) return false;
-  ++placedSince_[least->address];
+  const int seats = roomSeats(1, options.maxPlayers, options.open, wallSeconds(), wallSeconds());
+  seatsElsewhere_[least->address] += seats;
   if (placedNames_.size() >= kMaxPlacedNames) {
-    std::erase_if(placedNames_, [&](const auto& e) { return e.second.second <= now; });
+    std::erase_if(placedNames_, [&](const auto& e) { return e.second.until <= now; });
     if (placedNames_.size() >= kMaxPlacedNames) placedNames_.clear();
   }
-  placedNames_[{c.region, name}] = {least->address, now + kPlacedNameLife};
+  placedNames_[{c.region, name}] = Placed{least->address, now + kPlacedNameLife, seats};
   return true;
 }
 

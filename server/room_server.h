@@ -160,8 +160,9 @@ class RoomServer {
   bool claimHere(Client& c, netproto::RoomOp op, const std::string& name,
                  const netproto::RoomOptionsMsg& options);
   void publishDirectory();
-  // The process a new room should go to: the least loaded (players in rooms,
-  // with the players sent there since its entry was read); null for this one.
+  // The process a new room should go to: the one whose rooms take the fewest
+  // seats (roomSeats), counting the rooms sent there that its entry does not
+  // show yet; null for this one.
   const DirectoryProcess* leastLoaded();
   // Sends a request for a new room to the least loaded process; false when that is this one.
   bool placeElsewhere(Client& c, netproto::RoomOp op, const std::string& name,
@@ -211,9 +212,15 @@ class RoomServer {
   bool directoryDirty_ = false;  // rooms changed since the last publish
   int playersInRooms_ = 0;
   std::vector<netproto::PeerId> recipients_;  // reused by every send to a room
-  std::map<std::string, int> placedSince_;    // address -> players sent there since the last read
-  // (region, name) -> where a new room of that name was sent, and until when that holds.
-  std::map<std::pair<std::string, std::string>, std::pair<std::string, double>> placedNames_;
+  // address -> seats taken there: its entry's rooms as read at the last
+  // publish, and the rooms sent there that the entry did not show.
+  std::map<std::string, int> seatsElsewhere_;
+  struct Placed {
+    std::string address;  // where a new room of that name was sent
+    double until = 0;     // when that stops holding
+    int seats = 0;        // the room's seats
+  };
+  std::map<std::pair<std::string, std::string>, Placed> placedNames_;  // (region, name)
 };
 
 }  // namespace server

@@ -142,6 +142,40 @@ TEST(Region, RandomJoinsFillTheFullestRoomOfTheWholeRegionAndNewRoomsGoToTheLeas
   EXPECT_EQ(processes.size(), 3u) << "each new room went to the least loaded process";
 }
 
+TEST(Region, RoomsMadeInABurstSpreadEvenlyOverTheProcesses) {
+  REGION_OR_SKIP(region);
+  // Six channels of four players, one channel's players after another's,
+  // every join asked for at once through the first process: faster than any
+  // directory entry is renewed, and a room fills before the next is made.
+  constexpr int kRooms = 6, kPerRoom = 4;
+  std::vector<std::unique_ptr<Client>> clients;
+  std::vector<Client*> all;
+  for (int i = 0; i < kRooms * kPerRoom; ++i) {
+    clients.push_back(std::make_unique<Client>(region.servers[0]->address(), "b" + std::to_string(i)));
+    all.push_back(clients.back().get());
+  }
+  for (auto* c : all) ASSERT_TRUE(connected(*c, all));
+  settle(all);
+  for (int i = 0; i < kRooms * kPerRoom; ++i)
+    all[i]->in([i] { net::joinOrCreateRoom("burst-" + std::to_string(i / kPerRoom), net::RoomOptions{}); });
+  ASSERT_TRUE(runUntil(all, [&] {
+    for (auto* c : all)
+      if (!c->listener->heard("joined")) return false;
+    return true;
+  }));
+  settle(all);
+  RedisClient redis(region.redis.port());
+  ASSERT_TRUE(redis.ok());
+  std::map<std::string, int> roomsAt;
+  for (auto& [name, address] : redis.roomsByProcess()) ++roomsAt[address];
+  for (auto& s : region.servers) EXPECT_EQ(roomsAt[s->address()], 2) << s->address();
+  for (int k = 0; k < kRooms; ++k) {
+    int in = 0;
+    for (auto* c : all) in += c->in([] { return net::currentRoom()->name; }) == "burst-" + std::to_string(k);
+    EXPECT_EQ(in, kPerRoom) << "burst-" << k << " is one room";
+  }
+}
+
 TEST(Region, NamedJoinReachesTheProcessThatHoldsTheRoomAndCreateRefusesItsName) {
   REGION_OR_SKIP(region);
   registerBox();
