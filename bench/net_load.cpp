@@ -72,7 +72,10 @@ const char* kUsage =
     "  --processes N        also a region of N room-server processes sharing a Redis directory,\n"
     "                       measured after one process at N times each count (default 1)\n"
     "  --no-baseline        leave out the bare ENet relay measured beside the server\n"
+    "  --no-directory       the N processes run on their own, without Redis, each room's\n"
+    "                       bots sent straight to one of them (what the directory costs)\n"
     "  --seconds S          seconds measured per count (default 20)\n"
+    "  --repeat R           runs of every count, in turn; a count is held when most hold it (default 1)\n"
     "  --threads T          bot threads (default: one per bot core)\n"
     "  --server-cores L     the cores the server processes are pinned to, one each, as 14,13\n"
     "                       (default: the last N cores)\n"
@@ -87,6 +90,8 @@ struct Options {
   bool baseline = true;
   double seconds = 20;
   int threads = 0;  // 0: one per bot core
+  bool noDirectory = false;
+  int repeat = 1;
   std::vector<int> serverCores, botCores;
   std::string server, self;
   // Internal: run as the bare relay on this port.
@@ -301,7 +306,7 @@ struct Servers {
   bool start(const Options& o, bool relay, int players) {
     procs.assign(relay ? 1 : static_cast<size_t>(o.processes), Child{});
     std::string redisAddress;
-    if (!relay && o.processes > 1) {
+    if (!relay && o.processes > 1 && !o.noDirectory) {
       int port = freeTcpPort();
       redisAddress = "127.0.0.1:" + std::to_string(port);
       redis.start({"/usr/bin/redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save",
@@ -393,6 +398,7 @@ struct Bot {
   int index = 0;
   enum { Connecting, Hello, Joining, Playing, Gone } state = Connecting;
   int actor = 0, viewId = 0;
+  int port = 0;  // of the process it plays on
   double nextStream = 0, nextCall = 0;
   int callSeq = 0;                           // calls sent while sendCalls was on
   bool shaking = false, hopShaking = false;  // a connect sent and not yet answered
@@ -402,6 +408,7 @@ struct Bot {
 
 struct ThreadResult {
   std::vector<float> streamMs, callMs;
+  std::map<int, std::vector<float>> byProcess;  // server port -> every latency read there
   unsigned long long bytesIn = 0, bytesOut = 0;
   unsigned long long reorderedOrDuplicate = 0;
   int disconnected = 0, redirected = 0;
@@ -421,8 +428,8 @@ void send(ENetPeer* peer, const M& m, ThreadResult& r, bool measuring) {
   if (measuring) r.bytesOut += bytes.size();
 }
 
-void botThread(int first, int count, int port, int handshakes, const std::vector<int>& cores, Shared& shared,
-               ThreadResult& out) {
+void botThread(int first, int count, std::vector<int> ports, int handshakes, const std::vector<int>& cores,
+               Shared& shared, ThreadResult& out) {
   pinTo(cores);
   // Twice the bots: a redirected bot holds two connections for a moment.
   ENetHost* host = enet_host_create(nullptr, static_cast<size_t>(count) * 2, 2, 0, 0);
@@ -434,7 +441,6 @@ void botThread(int first, int count, int port, int handshakes, const std::vector
   enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, big);
   ENetAddress addr;
   enet_address_set_host(&addr, "127.0.0.1");
-  addr.port = static_cast<enet_uint16>(port);
   std::vector<Bot> bots(count);
   // All bots come from one address, and a server answers a bounded number of
   // handshakes from one address at a time: each thread keeps at most its
@@ -444,6 +450,7 @@ void botThread(int first, int count, int port, int handshakes, const std::vector
     while (shaking < handshakes && next < count) {
       Bot& b = bots[next];
       b.index = first + next++;
+      addr.port = static_cast<enet_uint16>(ports[(b.index / kRoomSize) % ports.size()]);
       b.peer = enet_host_connect(host, &addr, 2, 0);
       if (!b.peer) continue;
       b.peer->data = &b;
@@ -535,12 +542,20 @@ void botThread(int first, int count, int port, int handshakes, const std::vector
             b->peer = b->hop;
             b->hop = nullptr;
           }
+          b->port = b->peer->address.port;
           joined(*b, *j, t);
         } else if (auto* s = std::get_if<StreamFrom>(&m)) {
-          if (measuring) out.streamMs.push_back(static_cast<float>((t - s->f.sentAt) * 1000));
+          if (measuring) {
+            out.streamMs.push_back(static_cast<float>((t - s->f.sentAt) * 1000));
+            out.byProcess[b->port].push_back(out.streamMs.back());
+          }
         } else if (auto* c = std::get_if<RpcFrom>(&m)) {
           if (auto* seq = std::get_if<int32_t>(&c->f.arg)) {
-            if (measuring) out.callMs.push_back(static_cast<float>((t - c->f.sentAt) * 1000));
+            if (measuring) {
+              out.callMs.push_back(static_cast<float>((t - c->f.sentAt) * 1000));
+              out.byProcess[b->port].push_back(out.callMs.back());
+              out.byProcess[-b->port].push_back(out.callMs.back());
+            }
             auto it = b->lastSeen.find(c->sender);
             if (it != b->lastSeen.end() && *seq != it->second + 1) ++out.reorderedOrDuplicate;
             b->lastSeen[c->sender] = *seq;
@@ -611,9 +626,16 @@ RunResult runOnce(const Options& o, bool relay, int players) {
   Shared shared;
   std::vector<ThreadResult> results(o.threads);
   std::vector<std::thread> threads;
+  // Every bot enters through the first process, as the game's region table
+  // says; without a directory each room's bots go straight to one process.
+  std::vector<int> doors{servers.procs[0].port};
+  if (o.noDirectory) {
+    doors.clear();
+    for (auto& p : servers.procs) doors.push_back(p.port);
+  }
   int per = (players + o.threads - 1) / o.threads;
   for (int t = 0, first = 0; t < o.threads && first < players; ++t, first += per)
-    threads.emplace_back(botThread, first, std::min(per, players - first), servers.procs[0].port,
+    threads.emplace_back(botThread, first, std::min(per, players - first), doors,
                          std::max(4, kHandshakesAtOnce / o.threads), std::cref(o.botCores), std::ref(shared),
                          std::ref(results[t]));
 
@@ -642,7 +664,8 @@ RunResult runOnce(const Options& o, bool relay, int players) {
   std::vector<float> streamMs, callMs, allMs;
   unsigned long long bytes = 0, disorder = 0;
   int disconnected = 0, redirected = 0;
-  std::map<std::pair<int, int>, int> sent;  // (room, actor) -> calls sent
+  std::map<int, std::vector<std::pair<int, int>>> sent;  // room -> (actor, calls sent)
+  std::map<int, int> perProcess;                         // server port -> players in rooms there
   for (auto& r : results) {
     streamMs.insert(streamMs.end(), r.streamMs.begin(), r.streamMs.end());
     callMs.insert(callMs.end(), r.callMs.begin(), r.callMs.end());
@@ -650,14 +673,17 @@ RunResult runOnce(const Options& o, bool relay, int players) {
     disorder += r.reorderedOrDuplicate;
     disconnected += r.disconnected;
     redirected += r.redirected;
-    for (auto& b : r.bots) sent[{b.index / kRoomSize, b.actor}] = b.callSeq;
+    for (auto& b : r.bots) {
+      sent[b.index / kRoomSize].push_back({b.actor, b.callSeq});
+      if (b.state == Bot::Playing) ++perProcess[b.port];
+    }
   }
   for (auto& r : results) {
     for (auto& b : r.bots) {
       if (b.state != Bot::Playing) continue;
-      for (auto& [key, n] : sent) {
-        if (key.first != b.index / kRoomSize || key.second == b.actor || key.second == 0) continue;
-        auto it = b.gotCalls.find(key.second);
+      for (auto& [actor, n] : sent[b.index / kRoomSize]) {
+        if (actor == b.actor || actor == 0) continue;
+        auto it = b.gotCalls.find(actor);
         long long got = it == b.gotCalls.end() ? 0 : it->second;
         res.lost += std::max(0LL, n - got);
       }
@@ -674,6 +700,16 @@ RunResult runOnce(const Options& o, bool relay, int players) {
   std::printf("in rooms after joining:  %d in %.1f s (%d sent on to another process)\n", joined, joinSeconds,
               redirected);
   std::printf("players held:            %d (of %d; %d disconnects)\n", res.held, players, disconnected);
+  if (perProcess.size() > 1) {
+    std::map<int, std::vector<float>> latencies;
+    for (auto& r : results)
+      for (auto& [port, v] : r.byProcess) latencies[port].insert(latencies[port].end(), v.begin(), v.end());
+    std::printf("  per process:           ");
+    for (auto& [port, n] : perProcess)
+      std::printf(" %d (p99 %.1f ms, call p50 %.1f)", n, percentile(latencies[port], 0.99),
+                  percentile(latencies[-port], 0.5));
+    std::printf("\n");
+  }
   std::printf("server CPU:              %.0f%% of one core (all processes)\n", 100.0 * res.cpu);
   std::printf("latency p50 / p99:       %.2f / %.2f ms (all; %zu samples)\n", res.p50, res.p99, allMs.size());
   std::printf("  stream p50 / p99:      %.2f / %.2f ms\n", percentile(streamMs, 0.5),
@@ -708,6 +744,10 @@ int main(int argc, char** argv) {
     if (k == "--help" || k == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (k == "--repeat" && hasValue) {
+      o.repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (k == "--no-directory") {
+      o.noDirectory = true;
     } else if (k == "--no-baseline") {
       o.baseline = false;
     } else if (k == "--players" && hasValue) {
@@ -765,32 +805,57 @@ int main(int argc, char** argv) {
 
   // The bare relay and one process at each count, then the region at N
   // times each count: every figure of the run is a ratio to the ones before.
-  auto sweep = [&](bool relay, int processes) {
-    Options run = o;
-    run.processes = processes;
-    int best = 0;
-    for (int count : o.counts) {
-      RunResult r = runOnce(run, relay, count * processes);
-      if (r.ok()) best = std::max(best, count * processes);
-    }
-    return best;
+  // Each repetition measures every count of every system in turn (the bare
+  // relay, one process, the region at N times the count), so that all share
+  // the machine's moods alike. A count is held when most of its runs hold it.
+  struct System {
+    const char* name;
+    bool relay;
+    int processes;
+    std::map<int, std::vector<RunResult>> runs;  // players -> the runs of that count
   };
-  int relayHeld = o.baseline ? sweep(true, 1) : 0;
-  int held = sweep(false, 1);
-  int regionHeld = o.processes > 1 ? sweep(false, o.processes) : 0;
-  std::printf("\n== most players held within p99 %.0f ms and 0 reliable calls lost (counts tried:",
-              kTargetP99Ms);
-  for (int c : o.counts) std::printf(" %d", c);
-  if (o.processes > 1) std::printf("; the region at %d times each", o.processes);
-  std::printf(") ==\n");
-  if (o.baseline) std::printf("bare ENet relay (one process):   %d\n", relayHeld);
-  std::printf("room server (one process):      %d", held);
-  if (o.baseline && relayHeld > 0)
-    std::printf("   (%.2f of the bare relay)", static_cast<double>(held) / relayHeld);
-  std::printf("\n");
-  if (o.processes > 1) {
-    std::printf("region of %d processes:         %d", o.processes, regionHeld);
-    if (held > 0) std::printf("   (%.2f times one process)", static_cast<double>(regionHeld) / held);
+  std::vector<System> systems;
+  if (o.baseline) systems.push_back({"bare ENet relay (one process)", true, 1, {}});
+  systems.push_back({"room server (one process)", false, 1, {}});
+  std::string regionName = "region of " + std::to_string(o.processes) + " processes";
+  if (o.processes > 1) systems.push_back({regionName.c_str(), false, o.processes, {}});
+  for (int rep = 0; rep < o.repeat; ++rep)
+    for (int count : o.counts)
+      for (auto& sys : systems) {
+        Options run = o;
+        run.processes = sys.processes;
+        sys.runs[count * sys.processes].push_back(runOnce(run, sys.relay, count * sys.processes));
+      }
+  std::printf(
+      "\n== players held within p99 %.0f ms and 0 reliable calls lost, by count (runs held of %d;"
+      " median p99) ==\n",
+      kTargetP99Ms, o.repeat);
+  std::vector<int> most;
+  for (auto& sys : systems) {
+    std::printf("%s:\n", sys.name);
+    int best = 0;
+    for (auto& [players, runs] : sys.runs) {
+      int ok = 0;
+      std::vector<float> p99;
+      for (auto& r : runs) {
+        ok += r.ok();
+        p99.push_back(std::isnan(r.p99) ? 1e9f : static_cast<float>(r.p99));
+      }
+      std::printf("  %6d players: %d of %zu   p99 %.1f ms\n", players, ok, runs.size(), percentile(p99, 0.5));
+      if (2 * ok > static_cast<int>(runs.size())) best = std::max(best, players);
+    }
+    most.push_back(best);
+  }
+  std::printf("\n== most players held (by most runs) ==\n");
+  for (size_t i = 0; i < systems.size(); ++i) {
+    std::printf("%-32s %6d", systems[i].name, most[i]);
+    if (systems[i].relay || i == 0) {
+    } else if (!systems[i].relay && systems[i].processes == 1 && o.baseline && most[0] > 0) {
+      std::printf("   (%.2f of the bare relay)", static_cast<double>(most[i]) / most[0]);
+    } else if (systems[i].processes > 1) {
+      int one = most[o.baseline ? 1 : 0];
+      if (one > 0) std::printf("   (%.2f times one process)", static_cast<double>(most[i]) / one);
+    }
     std::printf("\n");
   }
   return 0;
