@@ -431,8 +431,10 @@ void send(ENetPeer* peer, const M& m, ThreadResult& r, bool measuring) {
 void botThread(int first, int count, std::vector<int> ports, int handshakes, const std::vector<int>& cores,
                Shared& shared, ThreadResult& out) {
   pinTo(cores);
-  // Twice the bots: a redirected bot holds two connections for a moment.
-  ENetHost* host = enet_host_create(nullptr, static_cast<size_t>(count) * 2, 2, 0, 0);
+  // A redirected bot holds two connections for a moment, and no more of
+  // them are on their way at once than handshakes are: every slot more is a
+  // peer that ENet passes over on each service.
+  ENetHost* host = enet_host_create(nullptr, static_cast<size_t>(count + 2 * handshakes + 16), 2, 0, 0);
   if (!host) {
     std::fprintf(stderr, "cannot make a client host\n");
     return;
