@@ -642,7 +642,7 @@ RunResult runOnce(const Options& o, bool relay, int players) {
                          std::ref(results[t]));
 
   auto t0 = Clock::now();
-  while (shared.inRoom.load() < players && Clock::now() - t0 < std::chrono::seconds(60))
+  while (shared.inRoom.load() < players && Clock::now() - t0 < std::chrono::seconds(30))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   double joinSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
   int joined = shared.inRoom.load();
