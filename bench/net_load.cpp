@@ -408,7 +408,10 @@ struct Bot {
 
 struct ThreadResult {
   std::vector<float> streamMs, callMs;
-  std::map<int, std::vector<float>> byProcess;  // server port -> every latency read there
+  struct ProcessSamples {
+    std::vector<float> all, calls;
+  };
+  std::map<int, ProcessSamples> byProcess;  // server port -> the latencies read from it
   unsigned long long bytesIn = 0, bytesOut = 0;
   unsigned long long reorderedOrDuplicate = 0;
   int disconnected = 0, redirected = 0;
@@ -549,14 +552,14 @@ void botThread(int first, int count, std::vector<int> ports, int handshakes, con
         } else if (auto* s = std::get_if<StreamFrom>(&m)) {
           if (measuring) {
             out.streamMs.push_back(static_cast<float>((t - s->f.sentAt) * 1000));
-            out.byProcess[b->port].push_back(out.streamMs.back());
+            out.byProcess[b->port].all.push_back(out.streamMs.back());
           }
         } else if (auto* c = std::get_if<RpcFrom>(&m)) {
           if (auto* seq = std::get_if<int32_t>(&c->f.arg)) {
             if (measuring) {
               out.callMs.push_back(static_cast<float>((t - c->f.sentAt) * 1000));
-              out.byProcess[b->port].push_back(out.callMs.back());
-              out.byProcess[-b->port].push_back(out.callMs.back());
+              out.byProcess[b->port].all.push_back(out.callMs.back());
+              out.byProcess[b->port].calls.push_back(out.callMs.back());
             }
             auto it = b->lastSeen.find(c->sender);
             if (it != b->lastSeen.end() && *seq != it->second + 1) ++out.reorderedOrDuplicate;
@@ -703,13 +706,17 @@ RunResult runOnce(const Options& o, bool relay, int players) {
               redirected);
   std::printf("players held:            %d (of %d; %d disconnects)\n", res.held, players, disconnected);
   if (perProcess.size() > 1) {
-    std::map<int, std::vector<float>> latencies;
+    std::map<int, ThreadResult::ProcessSamples> latencies;
     for (auto& r : results)
-      for (auto& [port, v] : r.byProcess) latencies[port].insert(latencies[port].end(), v.begin(), v.end());
+      for (auto& [port, v] : r.byProcess) {
+        auto& into = latencies[port];
+        into.all.insert(into.all.end(), v.all.begin(), v.all.end());
+        into.calls.insert(into.calls.end(), v.calls.begin(), v.calls.end());
+      }
     std::printf("  per process:           ");
     for (auto& [port, n] : perProcess)
-      std::printf(" %d (p99 %.1f ms, call p50 %.1f)", n, percentile(latencies[port], 0.99),
-                  percentile(latencies[-port], 0.5));
+      std::printf(" %d (p99 %.1f ms, call p50 %.1f)", n, percentile(latencies[port].all, 0.99),
+                  percentile(latencies[port].calls, 0.5));
     std::printf("\n");
   }
   std::printf("server CPU:              %.0f%% of one core (all processes)\n", 100.0 * res.cpu);
@@ -805,8 +812,6 @@ int main(int argc, char** argv) {
   setrlimit(RLIMIT_NOFILE, &nofile);
   if (enet_initialize() != 0) return 1;
 
-  // The bare relay and one process at each count, then the region at N
-  // times each count: every figure of the run is a ratio to the ones before.
   // Each repetition measures every count of every system in turn (the bare
   // relay, one process, the region at N times the count), so that all share
   // the machine's moods alike. A count is held when most of its runs hold it.
@@ -851,12 +856,13 @@ int main(int argc, char** argv) {
   std::printf("\n== most players held (by most runs) ==\n");
   for (size_t i = 0; i < systems.size(); ++i) {
     std::printf("%-32s %6d", systems[i].name, most[i]);
-    if (systems[i].relay || i == 0) {
-    } else if (!systems[i].relay && systems[i].processes == 1 && o.baseline && most[0] > 0) {
-      std::printf("   (%.2f of the bare relay)", static_cast<double>(most[i]) / most[0]);
-    } else if (systems[i].processes > 1) {
-      int one = most[o.baseline ? 1 : 0];
-      if (one > 0) std::printf("   (%.2f times one process)", static_cast<double>(most[i]) / one);
+    const int relayHeld = o.baseline ? most[0] : 0, oneHeld = most[o.baseline ? 1 : 0];
+    if (systems[i].relay) {
+      // the yardstick
+    } else if (systems[i].processes == 1) {
+      if (relayHeld > 0) std::printf("   (%.2f of the bare relay)", static_cast<double>(most[i]) / relayHeld);
+    } else if (oneHeld > 0) {
+      std::printf("   (%.2f times one process)", static_cast<double>(most[i]) / oneHeld);
     }
     std::printf("\n");
   }

@@ -35,8 +35,11 @@ double wallSeconds() {
 }
 
 // The seats a room takes when new rooms are placed: its players, or all its
-// seats while it is open and still filling.
+// seats while it is open and still filling. Counts read from another
+// process's entry are held to what a room can have.
 int roomSeats(int players, int maxPlayers, bool open, double created, double wall) {
+  players = std::clamp(players, 0, netproto::kMaxPlayers);
+  maxPlayers = std::clamp(maxPlayers, 0, netproto::kMaxPlayers);
   return open && wall - created < kFillingRoomSeconds ? std::max(players, maxPlayers) : players;
 }
 
@@ -443,8 +446,9 @@ void RoomServer::publishDirectory() {
       shown.insert({r.region, r.name});
     }
   }
+  std::erase_if(placedNames_, [&](const auto& e) { return e.second.until <= now; });
   for (const auto& [key, placed] : placedNames_)
-    if (placed.until > now && !shown.contains(key) && seatsElsewhere_.contains(placed.address))
+    if (!shown.contains(key) && seatsElsewhere_.contains(placed.address))
       seatsElsewhere_[placed.address] += placed.seats;
 }
 
@@ -477,7 +481,7 @@ bool RoomServer::placeElsewhere(Client& c, netproto::RoomOp op, const std::strin
     return redirect(c, op, placed->second.address, name, options);
   const DirectoryProcess* least = leastLoaded();
   if (!least || !redirect(c, op, least->address, name, options)) return false;
-  const int seats = roomSeats(1, options.maxPlayers, options.open, wallSeconds(), wallSeconds());
+  const int seats = roomSeats(1, options.maxPlayers, options.open, /*created=*/0, /*wall=*/0);  // a new room
   seatsElsewhere_[least->address] += seats;
   if (placedNames_.size() >= kMaxPlacedNames) {
     std::erase_if(placedNames_, [&](const auto& e) { return e.second.until <= now; });
