@@ -61,8 +61,9 @@ double nowSeconds() {
 constexpr const char* kApp = "bench-load-app";
 constexpr int kRoomSize = 16;
 constexpr double kTargetP99Ms = 20;
-// Handshakes the bots keep open at once: under the server's bound on those
-// from one address (all bots share 127.0.0.1).
+// Bots on their way into a room at once (each in one handshake at most):
+// under the server's bound on handshakes from one address (all bots share
+// 127.0.0.1).
 constexpr int kHandshakesAtOnce = 192;
 
 const char* kUsage =
@@ -309,9 +310,10 @@ struct Servers {
     if (!relay && o.processes > 1 && !o.noDirectory) {
       int port = freeTcpPort();
       redisAddress = "127.0.0.1:" + std::to_string(port);
+      // Redis goes with the bots, off the servers' cores.
       redis.start({"/usr/bin/redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save",
                    "", "--appendonly", "no"},
-                  -1, "");
+                  o.botCores.empty() ? -1 : o.botCores.back(), "");
       for (int i = 0; i < 100 && !canConnect(port); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       if (!canConnect(port)) {
@@ -400,9 +402,9 @@ struct Bot {
   int actor = 0, viewId = 0;
   int port = 0;  // of the process it plays on
   double nextStream = 0, nextCall = 0;
-  int callSeq = 0;                           // calls sent while sendCalls was on
-  bool shaking = false, hopShaking = false;  // a connect sent and not yet answered
-  std::map<int, int> lastSeen;               // sender actor -> last call seq seen
+  int callSeq = 0;              // calls sent while sendCalls was on
+  bool entering = false;        // connecting, or on its way into a room
+  std::map<int, int> lastSeen;  // sender actor -> last call seq seen
   std::map<int, long long> gotCalls;
 };
 
@@ -418,6 +420,14 @@ struct ThreadResult {
   std::vector<Bot> bots;  // at the end, for the loss count
 };
 
+// The next time a bot sends what it sends every period, after t: the bot
+// keeps its own phase in the period, however late this turn came (calls
+// start only once every bot is in, and a bot that had joined long before
+// must not then fall in step with all the others).
+double nextDue(double due, double period, double t) {
+  return due + period * (std::floor((t - due) / period) + 1);
+}
+
 template <class M>
 void send(ENetPeer* peer, const M& m, ThreadResult& r, bool measuring) {
   std::vector<uint8_t> bytes;
@@ -431,13 +441,14 @@ void send(ENetPeer* peer, const M& m, ThreadResult& r, bool measuring) {
   if (measuring) r.bytesOut += bytes.size();
 }
 
-void botThread(int first, int count, std::vector<int> ports, int handshakes, const std::vector<int>& cores,
-               Shared& shared, ThreadResult& out) {
+void botThread(int first, int count, std::vector<int> ports, int enteringAtOnce,
+               const std::vector<int>& cores, Shared& shared, ThreadResult& out) {
   pinTo(cores);
-  // A redirected bot holds two connections for a moment, and no more of
-  // them are on their way at once than handshakes are: every slot more is a
-  // peer that ENet passes over on each service.
-  ENetHost* host = enet_host_create(nullptr, static_cast<size_t>(count + 2 * handshakes + 16), 2, 0, 0);
+  // A bot on its way in holds two connections for a moment (the door's and
+  // the one it is sent on to), and no more bots than enteringAtOnce are on
+  // their way at once: every slot more is a peer that ENet passes over on
+  // each service.
+  ENetHost* host = enet_host_create(nullptr, static_cast<size_t>(count + 2 * enteringAtOnce + 16), 2, 0, 0);
   if (!host) {
     std::fprintf(stderr, "cannot make a client host\n");
     return;
@@ -449,27 +460,30 @@ void botThread(int first, int count, std::vector<int> ports, int handshakes, con
   std::vector<Bot> bots(count);
   // All bots come from one address, and a server answers a bounded number of
   // handshakes from one address at a time: each thread keeps at most its
-  // share of them open (the first connects and those of redirects alike).
-  int shaking = 0, next = 0;
+  // share of bots on their way in at once, from their first connect until
+  // they are in a room (so neither their handshakes, the first and that of a
+  // redirect, nor the door's seats held by bots being sent on pile up).
+  int entering = 0, next = 0;
   auto connectNext = [&] {
-    while (shaking < handshakes && next < count) {
+    while (entering < enteringAtOnce && next < count) {
       Bot& b = bots[next];
       b.index = first + next++;
       addr.port = static_cast<enet_uint16>(ports[(b.index / kRoomSize) % ports.size()]);
       b.peer = enet_host_connect(host, &addr, 2, 0);
       if (!b.peer) continue;
       b.peer->data = &b;
-      b.shaking = true;
-      ++shaking;
+      b.entering = true;
+      ++entering;
       enet_peer_timeout(b.peer, 0, 10000, 30000);
     }
   };
-  auto shaken = [&](bool& flag) {
-    if (flag) --shaking;
-    flag = false;
+  auto entered = [&](Bot& b) {
+    if (b.entering) --entering;
+    b.entering = false;
   };
   ENetEvent ev;
   auto joined = [&](Bot& b, const JoinedRoom& j, double t) {
+    entered(b);
     b.state = Bot::Playing;
     b.actor = j.localActor;
     b.viewId = b.actor * kViewIdsPerActor + 1;
@@ -492,17 +506,24 @@ void botThread(int first, int count, std::vector<int> ports, int handshakes, con
         continue;
       }
       bool onHop = ev.peer == b->hop;
-      if (ev.type == ENET_EVENT_TYPE_CONNECT || ev.type == ENET_EVENT_TYPE_DISCONNECT)
-        shaken(onHop ? b->hopShaking : b->shaking);
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
         if (!onHop) b->state = Bot::Hello;
         send(ev.peer, Hello{kProtocolVersion, "eu", kApp, "bench"}, out, false);
       } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        ev.peer->data = nullptr;
         if (onHop) {
-          b->hop = nullptr;
-          continue;
+          b->hop = nullptr;  // the process it was sent to would not have it
+        } else {
+          b->peer = nullptr;
+          if (b->hop) continue;  // on its way to another process
+        }
+        if (b->peer) {
+          b->peer->data = nullptr;
+          enet_peer_disconnect(b->peer, 0);
+          b->peer = nullptr;
         }
         if (b->state == Bot::Playing) shared.inRoom--;
+        entered(*b);
         b->state = Bot::Gone;
         ++out.disconnected;
       } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -533,17 +554,16 @@ void botThread(int first, int count, std::vector<int> ports, int handshakes, con
           b->hop = enet_host_connect(host, &a2, 2, 0);
           if (b->hop) {
             b->hop->data = b;
-            b->hopShaking = true;
-            ++shaking;
             enet_peer_timeout(b->hop, 0, 10000, 30000);
             ++out.redirected;
           }
         } else if (auto* j = std::get_if<JoinedRoom>(&m)) {
           if (onHop) {
             // The room is on that process: it is the bot's server from now on.
-            ENetPeer* old = b->peer;
-            old->data = nullptr;
-            enet_peer_disconnect(old, 0);
+            if (ENetPeer* old = b->peer) {
+              old->data = nullptr;
+              enet_peer_disconnect(old, 0);
+            }
             b->peer = b->hop;
             b->hop = nullptr;
           }
@@ -574,8 +594,7 @@ void botThread(int first, int count, std::vector<int> ports, int handshakes, con
     for (auto& b : bots) {
       if (b.state != Bot::Playing) continue;
       if (t >= b.nextStream && !shared.stopSending.load()) {
-        b.nextStream += 0.1;
-        if (b.nextStream < t) b.nextStream = t + 0.1;
+        b.nextStream = nextDue(b.nextStream, 0.1, t);
         float a = static_cast<float>(t);
         Stream s;
         s.f.viewId = b.viewId;
@@ -585,8 +604,7 @@ void botThread(int first, int count, std::vector<int> ports, int handshakes, con
         send(b.peer, s, out, measuring);
       }
       if (calls && t >= b.nextCall) {
-        b.nextCall += 1.0;
-        if (b.nextCall < t) b.nextCall = t + 1.0;
+        b.nextCall = nextDue(b.nextCall, 1.0, t);
         Rpc r;
         r.f.viewId = b.viewId;
         r.f.method = "Tick";
@@ -602,6 +620,13 @@ void botThread(int first, int count, std::vector<int> ports, int handshakes, con
   enet_host_flush(host);
   enet_host_destroy(host);
   out.bots = std::move(bots);
+}
+
+// utime + stime of this program (the bots) in seconds.
+double ownCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 float percentile(std::vector<float>& v, double p) {
@@ -652,13 +677,13 @@ RunResult runOnce(const Options& o, bool relay, int players) {
 
   shared.sendCalls = true;
   std::this_thread::sleep_for(std::chrono::seconds(2));  // warm-up
-  double cpu0 = servers.cpuSeconds();
+  double cpu0 = servers.cpuSeconds(), botCpu0 = ownCpuSeconds();
   auto m0 = Clock::now();
   shared.measuring = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
   shared.measuring = false;
   double wall = std::chrono::duration<double>(Clock::now() - m0).count();
-  double cpu = servers.cpuSeconds() - cpu0;
+  double cpu = servers.cpuSeconds() - cpu0, botCpu = ownCpuSeconds() - botCpu0;
   shared.stopSending = true;
   std::this_thread::sleep_for(std::chrono::seconds(2));  // in-flight calls arrive
   res.held = shared.inRoom.load();
@@ -720,6 +745,8 @@ RunResult runOnce(const Options& o, bool relay, int players) {
     std::printf("\n");
   }
   std::printf("server CPU:              %.0f%% of one core (all processes)\n", 100.0 * res.cpu);
+  std::printf("bot CPU:                 %.0f%% of one core (%d threads on %zu cores)\n",
+              100.0 * botCpu / wall, o.threads, o.botCores.size());
   std::printf("latency p50 / p99:       %.2f / %.2f ms (all; %zu samples)\n", res.p50, res.p99, allMs.size());
   std::printf("  stream p50 / p99:      %.2f / %.2f ms\n", percentile(streamMs, 0.5),
               percentile(streamMs, 0.99));
