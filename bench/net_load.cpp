@@ -322,8 +322,15 @@ struct Servers {
       }
     }
     settingsPath = "bench-net-load-" + std::to_string(getpid()) + ".json";
+    // Each process admits its share of the players and those on their way
+    // in through it: ENet passes over every connection slot a server has on
+    // each service, so a region's processes get no more slots than one
+    // process holding their share would.
+    const int share = (players + static_cast<int>(procs.size()) - 1) / static_cast<int>(procs.size());
+    const int userLimit =
+        std::min(share + 64 + (procs.size() > 1 && !o.noDirectory ? kHandshakesAtOnce : 0), 3000);
     std::ofstream(settingsPath) << R"({"server": {"appIds": [")" << kApp
-                                << R"("], "versions": [], "userLimit": )" << std::min(players + 64, 3000)
+                                << R"("], "versions": [], "userLimit": )" << userLimit
                                 << R"(, "maxRoomsPerRegion": 100000, "maxRoomsPerAddress": 100000,)"
                                 << R"( "allowedTemplates": ["Bench/Bot"],)"
                                 << R"( "allowedMethods": ["Tick"]}})";
@@ -739,9 +746,14 @@ RunResult runOnce(const Options& o, bool relay, int players) {
         into.calls.insert(into.calls.end(), v.calls.begin(), v.calls.end());
       }
     std::printf("  per process:           ");
-    for (auto& [port, n] : perProcess)
-      std::printf(" %d (p99 %.1f ms, call p50 %.1f)", n, percentile(latencies[port].all, 0.99),
+    for (auto& [port, n] : perProcess) {
+      size_t i = 0;
+      while (i < servers.procs.size() && servers.procs[i].port != port) ++i;
+      std::printf(" %d on core %d%s (p99 %.1f ms, call p50 %.1f);", n,
+                  i < servers.procs.size() ? o.serverCores[i % o.serverCores.size()] : -1,
+                  i == 0 && !o.noDirectory ? ", the door" : "", percentile(latencies[port].all, 0.99),
                   percentile(latencies[port].calls, 0.5));
+    }
     std::printf("\n");
   }
   std::printf("server CPU:              %.0f%% of one core (all processes)\n", 100.0 * res.cpu);
