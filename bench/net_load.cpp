@@ -76,6 +76,7 @@ const char* kUsage =
     "  --no-directory       the N processes run on their own, without Redis, each room's\n"
     "                       bots sent straight to one of them (what the directory costs)\n"
     "  --seconds S          seconds measured per count (default 20)\n"
+    "  --warm-up S          seconds of play between the last join and the measurement (default 15)\n"
     "  --repeat R           runs of every count, in turn; a count is held when most hold it (default 1)\n"
     "  --threads T          bot threads (default: one per bot core)\n"
     "  --server-cores L     the cores the server processes are pinned to, one each, as 14,13\n"
@@ -90,6 +91,7 @@ struct Options {
   int processes = 1;
   bool baseline = true;
   double seconds = 20;
+  double warmUp = 15;
   int threads = 0;  // 0: one per bot core
   bool noDirectory = false;
   int repeat = 1;
@@ -682,8 +684,12 @@ RunResult runOnce(const Options& o, bool relay, int players) {
   double joinSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
   int joined = shared.inRoom.load();
 
+  // The play after the last join, before the measurement: what a mass join
+  // leaves behind (a region's processes take a few seconds to settle after
+  // thousands of players came through one door and were sent on) is not
+  // the steady state being measured.
   shared.sendCalls = true;
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // warm-up
+  std::this_thread::sleep_for(std::chrono::duration<double>(o.warmUp));
   double cpu0 = servers.cpuSeconds(), botCpu0 = ownCpuSeconds();
   auto m0 = Clock::now();
   shared.measuring = true;
@@ -806,6 +812,8 @@ int main(int argc, char** argv) {
       o.processes = std::max(1, std::atoi(argv[++i]));
     } else if (k == "--seconds" && hasValue) {
       o.seconds = std::atof(argv[++i]);
+    } else if (k == "--warm-up" && hasValue) {
+      o.warmUp = std::max(0.0, std::atof(argv[++i]));
     } else if (k == "--threads" && hasValue) {
       o.threads = std::max(1, std::atoi(argv[++i]));
     } else if (k == "--server-cores" && hasValue) {
