@@ -402,6 +402,11 @@ struct Shared {
   std::atomic<bool> quit{false};
 };
 
+// Latencies read by the bots, in ms.
+struct Samples {
+  std::vector<float> stream, calls;
+};
+
 struct Bot {
   ENetPeer* peer = nullptr;
   ENetPeer* hop = nullptr;  // the process a redirect sent it to, until it joins there
@@ -409,7 +414,8 @@ struct Bot {
   int index = 0;
   enum { Connecting, Hello, Joining, Playing, Gone } state = Connecting;
   int actor = 0, viewId = 0;
-  int port = 0;  // of the process it plays on
+  int port = 0;                // of the process it plays on
+  Samples* samples = nullptr;  // its thread's latencies from that process
   double nextStream = 0, nextCall = 0;
   int callSeq = 0;              // calls sent while sendCalls was on
   bool entering = false;        // connecting, or on its way into a room
@@ -418,11 +424,7 @@ struct Bot {
 };
 
 struct ThreadResult {
-  std::vector<float> streamMs, callMs;
-  struct ProcessSamples {
-    std::vector<float> all, calls;
-  };
-  std::map<int, ProcessSamples> byProcess;  // server port -> the latencies read from it
+  std::map<int, Samples> byProcess;  // server port -> the latencies read from it
   unsigned long long bytesIn = 0, bytesOut = 0;
   unsigned long long reorderedOrDuplicate = 0;
   int disconnected = 0, redirected = 0;
@@ -490,6 +492,19 @@ void botThread(int first, int count, std::vector<int> ports, int enteringAtOnce,
     if (b.entering) --entering;
     b.entering = false;
   };
+  // The bot is out: what connections it still has are closed.
+  auto leave = [&](Bot& b) {
+    for (ENetPeer** p : {&b.peer, &b.hop})
+      if (*p) {
+        (*p)->data = nullptr;
+        enet_peer_disconnect(*p, 0);
+        *p = nullptr;
+      }
+    if (b.state == Bot::Playing) shared.inRoom--;
+    entered(b);
+    b.state = Bot::Gone;
+    ++out.disconnected;
+  };
   ENetEvent ev;
   auto joined = [&](Bot& b, const JoinedRoom& j, double t) {
     entered(b);
@@ -526,15 +541,7 @@ void botThread(int first, int count, std::vector<int> ports, int enteringAtOnce,
           b->peer = nullptr;
           if (b->hop) continue;  // on its way to another process
         }
-        if (b->peer) {
-          b->peer->data = nullptr;
-          enet_peer_disconnect(b->peer, 0);
-          b->peer = nullptr;
-        }
-        if (b->state == Bot::Playing) shared.inRoom--;
-        entered(*b);
-        b->state = Bot::Gone;
-        ++out.disconnected;
+        leave(*b);
       } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
         double t = nowSeconds();
         if (measuring) out.bytesIn += ev.packet->dataLength;
@@ -561,11 +568,13 @@ void botThread(int first, int count, std::vector<int> ports, int enteringAtOnce,
           a2.port = static_cast<enet_uint16>(port2);
           b->hopRequest = JoinRedirected{r->operation, r->name, r->options};
           b->hop = enet_host_connect(host, &a2, 2, 0);
-          if (b->hop) {
-            b->hop->data = b;
-            enet_peer_timeout(b->hop, 0, 10000, 30000);
-            ++out.redirected;
+          if (!b->hop) {
+            leave(*b);  // no slot for the second connection: the join failed
+            continue;
           }
+          b->hop->data = b;
+          enet_peer_timeout(b->hop, 0, 10000, 30000);
+          ++out.redirected;
         } else if (auto* j = std::get_if<JoinedRoom>(&m)) {
           if (onHop) {
             // The room is on that process: it is the bot's server from now on.
@@ -577,19 +586,15 @@ void botThread(int first, int count, std::vector<int> ports, int enteringAtOnce,
             b->hop = nullptr;
           }
           b->port = b->peer->address.port;
+          b->samples = &out.byProcess[b->port];
           joined(*b, *j, t);
         } else if (auto* s = std::get_if<StreamFrom>(&m)) {
-          if (measuring) {
-            out.streamMs.push_back(static_cast<float>((t - s->f.sentAt) * 1000));
-            out.byProcess[b->port].all.push_back(out.streamMs.back());
-          }
+          if (measuring && b->samples)
+            b->samples->stream.push_back(static_cast<float>((t - s->f.sentAt) * 1000));
         } else if (auto* c = std::get_if<RpcFrom>(&m)) {
           if (auto* seq = std::get_if<int32_t>(&c->f.arg)) {
-            if (measuring) {
-              out.callMs.push_back(static_cast<float>((t - c->f.sentAt) * 1000));
-              out.byProcess[b->port].all.push_back(out.callMs.back());
-              out.byProcess[b->port].calls.push_back(out.callMs.back());
-            }
+            if (measuring && b->samples)
+              b->samples->calls.push_back(static_cast<float>((t - c->f.sentAt) * 1000));
             auto it = b->lastSeen.find(c->sender);
             if (it != b->lastSeen.end() && *seq != it->second + 1) ++out.reorderedOrDuplicate;
             b->lastSeen[c->sender] = *seq;
@@ -710,8 +715,10 @@ RunResult runOnce(const Options& o, bool relay, int players) {
   std::map<int, std::vector<std::pair<int, int>>> sent;  // room -> (actor, calls sent)
   std::map<int, int> perProcess;                         // server port -> players in rooms there
   for (auto& r : results) {
-    streamMs.insert(streamMs.end(), r.streamMs.begin(), r.streamMs.end());
-    callMs.insert(callMs.end(), r.callMs.begin(), r.callMs.end());
+    for (auto& [port, v] : r.byProcess) {
+      streamMs.insert(streamMs.end(), v.stream.begin(), v.stream.end());
+      callMs.insert(callMs.end(), v.calls.begin(), v.calls.end());
+    }
     bytes += r.bytesIn + r.bytesOut;
     disorder += r.reorderedOrDuplicate;
     disconnected += r.disconnected;
@@ -744,11 +751,13 @@ RunResult runOnce(const Options& o, bool relay, int players) {
               redirected);
   std::printf("players held:            %d (of %d; %d disconnects)\n", res.held, players, disconnected);
   if (perProcess.size() > 1) {
-    std::map<int, ThreadResult::ProcessSamples> latencies;
+    // Per process: all its latencies, and its calls'.
+    std::map<int, Samples> latencies;
     for (auto& r : results)
       for (auto& [port, v] : r.byProcess) {
         auto& into = latencies[port];
-        into.all.insert(into.all.end(), v.all.begin(), v.all.end());
+        into.stream.insert(into.stream.end(), v.stream.begin(), v.stream.end());
+        into.stream.insert(into.stream.end(), v.calls.begin(), v.calls.end());
         into.calls.insert(into.calls.end(), v.calls.begin(), v.calls.end());
       }
     std::printf("  per process:           ");
@@ -757,7 +766,7 @@ RunResult runOnce(const Options& o, bool relay, int players) {
       while (i < servers.procs.size() && servers.procs[i].port != port) ++i;
       std::printf(" %d on core %d%s (p99 %.1f ms, call p50 %.1f);", n,
                   i < servers.procs.size() ? o.serverCores[i % o.serverCores.size()] : -1,
-                  i == 0 && !o.noDirectory ? ", the door" : "", percentile(latencies[port].all, 0.99),
+                  i == 0 && !o.noDirectory ? ", the door" : "", percentile(latencies[port].stream, 0.99),
                   percentile(latencies[port].calls, 0.5));
     }
     std::printf("\n");
