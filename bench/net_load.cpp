@@ -7,8 +7,11 @@
 // Then N bot clients (the raw protocol over ENet, spread over threads pinned to
 // the other cores) enter through the first process in rooms of 16. Each bot
 // makes its player object, streams a position record at 10 Hz and sends one
-// remote call to all every second; a bot sent on to another process of the
-// region follows the redirect as the game client does. Reported per count:
+// remote call to all every second, each on a phase of its own (players send on
+// their own clocks: a room's records do not come in together); a bot sent on
+// to another process of the region follows the redirect as the game client
+// does. The relay holds what it sends to a peer as long as the servers do
+// (--send-hold), so that both pack a peer's messages alike. Reported per count:
 // the players held, the servers' CPU use, end-to-end latency p50 and p99 on
 // loopback (stream records and remote calls, from the sender's send to a
 // receiver's read, on one clock), bytes per second per player and remote calls
@@ -18,7 +21,7 @@
 // process.
 //
 //   bench_net_load [--players 2000 | --counts 1000,2000,...] [--processes 1]
-//                  [--no-baseline] [--seconds 20] [--threads T]
+//                  [--no-baseline] [--seconds 20] [--threads T] [--send-hold 0.003]
 //                  [--server-cores 14,13,...] [--bot-cores 0,1,...] [--help]
 #include <enet/enet.h>
 #include <fcntl.h>
@@ -47,7 +50,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/net/protocol/send_hold.h"
 #include "platform/net/protocol/wire.h"
+#include "server/room_server.h"
 
 namespace {
 
@@ -61,6 +66,7 @@ double nowSeconds() {
 constexpr const char* kApp = "bench-load-app";
 constexpr int kRoomSize = 16;
 constexpr double kTargetP99Ms = 20;
+constexpr double kStreamPeriod = 0.1, kCallPeriod = 1.0;  // seconds
 // Bots on their way into a room at once (each in one handshake at most):
 // under the server's bound on handshakes from one address (all bots share
 // 127.0.0.1).
@@ -79,6 +85,8 @@ const char* kUsage =
     "  --warm-up S          seconds of play between the last join and the measurement (default 15)\n"
     "  --repeat R           runs of every count, in turn; a count is held when most hold it (default 1)\n"
     "  --threads T          bot threads (default: one per bot core)\n"
+    "  --send-hold S        seconds the servers and the relay hold what goes to a client for more\n"
+    "                       to go with it (default: the server's own server.sendHold)\n"
     "  --server-cores L     the cores the server processes are pinned to, one each, as 14,13\n"
     "                       (default: the last N cores)\n"
     "  --bot-cores L        the cores the bot threads are pinned to (default: every other core)\n"
@@ -92,6 +100,7 @@ struct Options {
   bool baseline = true;
   double seconds = 20;
   double warmUp = 15;
+  double sendHold = server::ServerConfig{}.sendHold;
   int threads = 0;  // 0: one per bot core
   bool noDirectory = false;
   int repeat = 1;
@@ -136,7 +145,7 @@ int freeTcpPort() {
 
 // The wire protocol's rooms and relay with nothing else: no admission rules,
 // no cache, no checks beyond decoding, one hash lookup per room.
-int runRelay(int port) {
+int runRelay(int port, double holdSeconds) {
   if (enet_initialize() != 0) return 1;
   ENetAddress addr;
   enet_address_set_host(&addr, "127.0.0.1");
@@ -146,6 +155,7 @@ int runRelay(int port) {
   int big = 8 << 20;
   enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, big);
   enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, big);
+  SendHold hold(host, holdSeconds);
   std::printf("listening on port %d\n", host->address.port);
   std::fflush(stdout);
   struct Peer {
@@ -157,11 +167,12 @@ int runRelay(int port) {
     int nextActor = 1;
   };
   std::unordered_map<std::string, Room> rooms;
-  auto sendTo = [](ENetPeer* p, const auto& msg) {
+  auto sendTo = [&](ENetPeer* p, const auto& msg) {
     std::vector<uint8_t> bytes;
     encode(msg, bytes);
     ENetPacket* pk = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (enet_peer_send(p, 0, pk) < 0) enet_packet_destroy(pk);
+    hold.send(p, 0, pk, nowSeconds());
+    if (pk->referenceCount == 0) enet_packet_destroy(pk);
   };
   auto relay = [&](ENetPeer* from, const auto& msg, bool reliable) {
     auto* st = static_cast<Peer*>(from->data);
@@ -170,17 +181,21 @@ int runRelay(int port) {
     std::vector<uint8_t> bytes;
     encode(msg, bytes);
     ENetPacket* pk = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    const double now = nowSeconds();
     for (ENetPeer* p : it->second.peers)
-      if (p != from) enet_peer_send(p, reliable ? 0 : 1, pk);
+      if (p != from) hold.send(p, reliable ? 0 : 1, pk, now);
     if (pk->referenceCount == 0) enet_packet_destroy(pk);
   };
   signal(SIGTERM, [](int) { _exit(0); });
   ENetEvent ev;
   for (;;) {
-    while (enet_host_service(host, &ev, 5) > 0) {
+    hold.releaseDue(nowSeconds());
+    enet_host_flush(host);
+    while (enet_host_service(host, &ev, static_cast<enet_uint32>(hold.untilDue(5, nowSeconds()))) > 0) {
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
         ev.peer->data = new Peer;
       } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        hold.drop(ev.peer);
         auto* st = static_cast<Peer*>(ev.peer->data);
         if (!st) continue;
         auto it = rooms.find(st->room);
@@ -335,12 +350,12 @@ struct Servers {
                                 << R"("], "versions": [], "userLimit": )" << userLimit
                                 << R"(, "maxRoomsPerRegion": 100000, "maxRoomsPerAddress": 100000,)"
                                 << R"( "allowedTemplates": ["Bench/Bot"],)"
-                                << R"( "allowedMethods": ["Tick"]}})";
+                                << R"( "allowedMethods": ["Tick"], "sendHold": )" << o.sendHold << "}}";
     for (size_t i = 0; i < procs.size(); ++i) {
       int core = o.serverCores[i % o.serverCores.size()];
       std::vector<std::string> args;
       if (relay)
-        args = {o.self, "--relay-port", "0"};
+        args = {o.self, "--relay-port", "0", "--send-hold", std::to_string(o.sendHold)};
       else
         args = {o.server, "--settings", settingsPath, "--port", "0"};
       if (!redisAddress.empty()) {
@@ -516,8 +531,10 @@ void botThread(int first, int count, std::vector<int> ports, int enteringAtOnce,
     inst.f.path = "Bench/Bot";
     inst.f.data = {std::string("bot") + std::to_string(b.index), std::string("{\"hp\":3}"), 1};
     send(b.peer, inst, out, false);
-    b.nextStream = t + (b.index % 100) * 0.001;
-    b.nextCall = t + (b.index % 1000) * 0.001;
+    // Its phases in the period, spread evenly over the bots whatever their
+    // join times (a room's players do not send in step).
+    b.nextStream = nextDue(kStreamPeriod * std::fmod(b.index * 0.6180339887498949, 1.0), kStreamPeriod, t);
+    b.nextCall = nextDue(kCallPeriod * std::fmod(b.index * 0.7548776662466927, 1.0), kCallPeriod, t);
     shared.inRoom++;
   };
   while (!shared.quit.load()) {
@@ -608,7 +625,7 @@ void botThread(int first, int count, std::vector<int> ports, int enteringAtOnce,
     for (auto& b : bots) {
       if (b.state != Bot::Playing) continue;
       if (t >= b.nextStream && !shared.stopSending.load()) {
-        b.nextStream = nextDue(b.nextStream, 0.1, t);
+        b.nextStream = nextDue(b.nextStream, kStreamPeriod, t);
         float a = static_cast<float>(t);
         Stream s;
         s.f.viewId = b.viewId;
@@ -618,7 +635,7 @@ void botThread(int first, int count, std::vector<int> ports, int enteringAtOnce,
         send(b.peer, s, out, measuring);
       }
       if (calls && t >= b.nextCall) {
-        b.nextCall = nextDue(b.nextCall, 1.0, t);
+        b.nextCall = nextDue(b.nextCall, kCallPeriod, t);
         Rpc r;
         r.f.viewId = b.viewId;
         r.f.method = "Tick";
@@ -838,6 +855,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       setvbuf(serverLog, nullptr, _IOLBF, 0);
+    } else if (k == "--send-hold" && hasValue) {
+      o.sendHold = std::clamp(std::atof(argv[++i]), 0.0, 0.1);
     } else if (k == "--relay-port" && hasValue) {
       o.relayPort = std::atoi(argv[++i]);
     } else {
@@ -845,7 +864,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (o.relayPort >= 0) return runRelay(o.relayPort);
+  if (o.relayPort >= 0) return runRelay(o.relayPort, o.sendHold);
   if (o.counts.empty()) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -87,6 +87,10 @@ struct ServerConfig {
   double handshakeTimeout = 5;  // seconds from connect to admission
   double defaultSilence = 60;   // seconds of silence before a client is dropped,
   double maxSilence = 300;      // until it sets its own (at most this)
+  // What goes to a client waits up to this long (seconds) for more to go with
+  // it: a room's players send on their own clocks, and a message each in its
+  // own datagram would cost the server several times the datagrams.
+  double sendHold = 0.003;
   // Templates and remote-call methods the server relays; "*" allows any.
   std::vector<std::string> allowedTemplates;
   std::vector<std::string> allowedMethods{"*"};

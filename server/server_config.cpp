@@ -13,7 +13,7 @@
 //   server.maxRoomCacheBytes               what one room keeps for late joiners
 //   server.maxCacheBytes                   what all rooms keep together
 //   server.maxMessagesPerSecond, server.maxBytesPerSecond   per client
-//   server.handshakeTimeout, server.maxSilence              seconds
+//   server.handshakeTimeout, server.maxSilence, server.sendHold   seconds
 //   server.allowedTemplates, server.allowedMethods          lists ("*" allows any)
 //   server.redis, server.directoryPrefix, server.publicAddress  a region of several processes
 #include <map>
@@ -101,6 +101,7 @@ ServerConfig configFromSettings(std::vector<std::string>* problems) {
   r.number("server.maxBytesPerSecond", c.maxBytesPerSecond, 1024, 1e9);
   r.number("server.handshakeTimeout", c.handshakeTimeout, 0.1, 60);
   r.number("server.maxSilence", c.maxSilence, 1, 3600);
+  r.number("server.sendHold", c.sendHold, 0, 0.1);
   r.texts("server.allowedTemplates", c.allowedTemplates, netproto::kMaxPathBytes);
   r.texts("server.allowedMethods", c.allowedMethods, netproto::kMaxNameBytes);
   r.text("server.redis", c.redis, 255);

@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   opt.bindAddress = cfg.bindAddress;
   opt.port = cfg.port;
   opt.maxConnections = static_cast<size_t>(cfg.userLimit + server::kSpareConnections);
+  opt.sendHoldSeconds = cfg.sendHold;
   netproto::ListenFailure failure = netproto::ListenFailure::None;
   auto transport = netproto::EnetServer::listen(opt, &error, &failure);
   if (!transport) {

@@ -2,6 +2,8 @@
 
 #include <enet/enet.h>
 
+#include "platform/net/protocol/send_hold.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -252,6 +254,9 @@ struct EnetServer::Impl {
   std::vector<bool> oversizeNoted;
   std::deque<ServerEvent> oversized;
 
+  // What goes to the peers, held for a moment (sendHoldSeconds).
+  std::unique_ptr<SendHold> hold;
+
   // The server whose host is being serviced on this thread (for intercept).
   static thread_local Impl* servicing;
 
@@ -412,6 +417,7 @@ struct EnetServer::Impl {
         ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
         handshakeSince[slot(ev.peer)] = -1;
         oversizeNoted[slot(ev.peer)] = false;
+        hold->drop(ev.peer);
         // The connection measures its round trip afresh from ENet's start value
         // (the handshake's was set to answer once).
         ev.peer->roundTripTime = ev.peer->lastRoundTripTime = ev.peer->lowestRoundTripTime =
@@ -429,6 +435,7 @@ struct EnetServer::Impl {
       case ENET_EVENT_TYPE_DISCONNECT: {
         PeerId id = idOf(ev.peer);
         ev.peer->data = nullptr;
+        hold->drop(ev.peer);
         if (id == 0) return false;  // cut off by us already
         out.kind = ServerEvent::Kind::Disconnected;
         out.peer = id;
@@ -455,6 +462,7 @@ EnetServer::EnetServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 EnetServer::~EnetServer() {
   if (impl_->host) {
+    impl_->hold.reset();
     for (size_t i = 0; i < impl_->host->peerCount; ++i)
       if (impl_->host->peers[i].data) enet_peer_disconnect_now(&impl_->host->peers[i], 0);
     enet_host_flush(impl_->host);
@@ -493,6 +501,7 @@ std::unique_ptr<EnetServer> EnetServer::listen(const EnetServerOptions& o, std::
   impl->peerTimeoutMs = o.peerTimeoutMs;
   impl->handshakeSince.assign(host->peerCount, -1);
   impl->oversizeNoted.assign(host->peerCount, false);
+  impl->hold = std::make_unique<SendHold>(host, o.sendHoldSeconds);
   return std::unique_ptr<EnetServer>(new EnetServer(std::move(impl)));
 }
 
@@ -507,6 +516,7 @@ bool EnetServer::poll(ServerEvent& out, int timeoutMs) {
   while (enet_host_check_events(impl_->host, &ev) > 0)
     if (impl_->translate(ev, out)) return true;
   impl_->sweepHandshakes();
+  timeoutMs = impl_->hold->untilDue(timeoutMs, steadySeconds());
   struct Servicing {
     explicit Servicing(Impl* i) { Impl::servicing = i; }
     ~Servicing() { Impl::servicing = nullptr; }
@@ -534,15 +544,18 @@ void EnetServer::send(PeerId id, Delivery d, const std::vector<uint8_t>& bytes) 
   ENetPeer* p = impl_->peer(id);
   if (!p) return;
   ENetPacket* pk = enet_packet_create(bytes.data(), bytes.size(), flagsFor(d));
-  if (pk && enet_peer_send(p, channelFor(d), pk) < 0) enet_packet_destroy(pk);
+  if (!pk) return;
+  impl_->hold->send(p, channelFor(d), pk, steadySeconds());
+  if (pk->referenceCount == 0) enet_packet_destroy(pk);
 }
 
 void EnetServer::sendMany(const std::vector<PeerId>& ids, Delivery d, const std::vector<uint8_t>& bytes) {
   if (ids.empty()) return;
   ENetPacket* pk = enet_packet_create(bytes.data(), bytes.size(), flagsFor(d));
   if (!pk) return;
+  const double now = steadySeconds();
   for (PeerId id : ids)
-    if (ENetPeer* p = impl_->peer(id)) enet_peer_send(p, channelFor(d), pk);
+    if (ENetPeer* p = impl_->peer(id)) impl_->hold->send(p, channelFor(d), pk, now);
   if (pk->referenceCount == 0) enet_packet_destroy(pk);
 }
 
@@ -550,10 +563,12 @@ void EnetServer::disconnect(PeerId id) {
   ENetPeer* p = impl_->peer(id);
   if (!p) return;
   p->data = nullptr;
+  impl_->hold->drop(p);
   enet_peer_disconnect_now(p, 0);
 }
 
 void EnetServer::flush() {
+  impl_->hold->releaseDue(steadySeconds());
   enet_host_flush(impl_->host);
 }
 

@@ -41,6 +41,9 @@ struct EnetServerOptions {
   // Connections past the handshake, at most kMaxServerConnections.
   size_t maxConnections = kMaxServerConnections;
   int peerTimeoutMs = 10000;
+  // What is sent to a connection waits up to this long for more to go with
+  // it in one datagram (0: each send goes out at the next flush).
+  double sendHoldSeconds = 0;
 };
 
 enum class ListenFailure { None, Address, Bind };
