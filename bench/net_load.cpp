@@ -189,9 +189,14 @@ int runRelay(int port, double holdSeconds) {
   signal(SIGTERM, [](int) { _exit(0); });
   ENetEvent ev;
   for (;;) {
+    // What is due goes between batches of events, as the server does: a
+    // longer batch under load holds a little longer and packs more.
     hold.releaseDue(nowSeconds());
     enet_host_flush(host);
-    while (enet_host_service(host, &ev, static_cast<enet_uint32>(hold.untilDue(5, nowSeconds()))) > 0) {
+    for (int n = 0;
+         n < 4096 &&
+         enet_host_service(host, &ev, n ? 0 : static_cast<enet_uint32>(hold.untilDue(5, nowSeconds()))) > 0;
+         ++n) {
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
         ev.peer->data = new Peer;
       } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -537,88 +542,98 @@ void botThread(int first, int count, std::vector<int> ports, int enteringAtOnce,
     b.nextCall = nextDue(kCallPeriod * std::fmod(b.index * 0.7548776662466927, 1.0), kCallPeriod, t);
     shared.inRoom++;
   };
+  // What one event brings, read from the socket at `read` (the time each
+  // latency ends: the bot's own handling of what came in one read is not
+  // the server's or the network's).
+  auto handle = [&](ENetEvent& ev, double read, bool measuring) {
+    Bot* b = ev.peer ? static_cast<Bot*>(ev.peer->data) : nullptr;
+    if (!b) {
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+      return;
+    }
+    bool onHop = ev.peer == b->hop;
+    if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+      if (!onHop) b->state = Bot::Hello;
+      send(ev.peer, Hello{kProtocolVersion, "eu", kApp, "bench"}, out, false);
+    } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+      ev.peer->data = nullptr;
+      if (onHop) {
+        b->hop = nullptr;  // the process it was sent to would not have it
+      } else {
+        b->peer = nullptr;
+        if (b->hop) return;  // on its way to another process
+      }
+      leave(*b);
+    } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+      const double t = read;
+      if (measuring) out.bytesIn += ev.packet->dataLength;
+      Message m;
+      bool ok = decode(ev.packet->data, ev.packet->dataLength, m);
+      enet_packet_destroy(ev.packet);
+      if (!ok) return;
+      if (std::holds_alternative<Welcome>(m)) {
+        if (onHop) {
+          send(b->hop, b->hopRequest, out, false);
+          return;
+        }
+        b->state = Bot::Joining;
+        send(b->peer, JoinOrCreate{"load-" + std::to_string(b->index / kRoomSize), RoomOptionsMsg{}}, out,
+             false);
+      } else if (auto* r = std::get_if<Redirect>(&m); r && !onHop && b->state == Bot::Joining) {
+        std::string host2;
+        int port2 = 0;
+        auto colon = r->address.rfind(':');
+        host2 = r->address.substr(0, colon);
+        port2 = std::atoi(r->address.c_str() + colon + 1);
+        ENetAddress a2;
+        enet_address_set_host(&a2, host2.c_str());
+        a2.port = static_cast<enet_uint16>(port2);
+        b->hopRequest = JoinRedirected{r->operation, r->name, r->options};
+        b->hop = enet_host_connect(host, &a2, 2, 0);
+        if (!b->hop) {
+          leave(*b);  // no slot for the second connection: the join failed
+          return;
+        }
+        b->hop->data = b;
+        enet_peer_timeout(b->hop, 0, 10000, 30000);
+        ++out.redirected;
+      } else if (auto* j = std::get_if<JoinedRoom>(&m)) {
+        if (onHop) {
+          // The room is on that process: it is the bot's server from now on.
+          if (ENetPeer* old = b->peer) {
+            old->data = nullptr;
+            enet_peer_disconnect(old, 0);
+          }
+          b->peer = b->hop;
+          b->hop = nullptr;
+        }
+        b->port = b->peer->address.port;
+        b->samples = &out.byProcess[b->port];
+        joined(*b, *j, t);
+      } else if (auto* s = std::get_if<StreamFrom>(&m)) {
+        if (measuring && b->samples)
+          b->samples->stream.push_back(static_cast<float>((t - s->f.sentAt) * 1000));
+      } else if (auto* c = std::get_if<RpcFrom>(&m)) {
+        if (auto* seq = std::get_if<int32_t>(&c->f.arg)) {
+          if (measuring && b->samples)
+            b->samples->calls.push_back(static_cast<float>((t - c->f.sentAt) * 1000));
+          auto it = b->lastSeen.find(c->sender);
+          if (it != b->lastSeen.end() && *seq != it->second + 1) ++out.reorderedOrDuplicate;
+          b->lastSeen[c->sender] = *seq;
+          b->gotCalls[c->sender]++;
+        }
+      }
+    }
+  };
   while (!shared.quit.load()) {
     bool measuring = shared.measuring.load();
     connectNext();
+    // A service that finds no event waiting reads the socket; what it read
+    // is then taken without reading again.
     while (enet_host_service(host, &ev, 1) > 0) {
-      Bot* b = ev.peer ? static_cast<Bot*>(ev.peer->data) : nullptr;
-      if (!b) {
-        if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
-        continue;
-      }
-      bool onHop = ev.peer == b->hop;
-      if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-        if (!onHop) b->state = Bot::Hello;
-        send(ev.peer, Hello{kProtocolVersion, "eu", kApp, "bench"}, out, false);
-      } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
-        ev.peer->data = nullptr;
-        if (onHop) {
-          b->hop = nullptr;  // the process it was sent to would not have it
-        } else {
-          b->peer = nullptr;
-          if (b->hop) continue;  // on its way to another process
-        }
-        leave(*b);
-      } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
-        double t = nowSeconds();
-        if (measuring) out.bytesIn += ev.packet->dataLength;
-        Message m;
-        bool ok = decode(ev.packet->data, ev.packet->dataLength, m);
-        enet_packet_destroy(ev.packet);
-        if (!ok) continue;
-        if (std::holds_alternative<Welcome>(m)) {
-          if (onHop) {
-            send(b->hop, b->hopRequest, out, false);
-            continue;
-          }
-          b->state = Bot::Joining;
-          send(b->peer, JoinOrCreate{"load-" + std::to_string(b->index / kRoomSize), RoomOptionsMsg{}}, out,
-               false);
-        } else if (auto* r = std::get_if<Redirect>(&m); r && !onHop && b->state == Bot::Joining) {
-          std::string host2;
-          int port2 = 0;
-          auto colon = r->address.rfind(':');
-          host2 = r->address.substr(0, colon);
-          port2 = std::atoi(r->address.c_str() + colon + 1);
-          ENetAddress a2;
-          enet_address_set_host(&a2, host2.c_str());
-          a2.port = static_cast<enet_uint16>(port2);
-          b->hopRequest = JoinRedirected{r->operation, r->name, r->options};
-          b->hop = enet_host_connect(host, &a2, 2, 0);
-          if (!b->hop) {
-            leave(*b);  // no slot for the second connection: the join failed
-            continue;
-          }
-          b->hop->data = b;
-          enet_peer_timeout(b->hop, 0, 10000, 30000);
-          ++out.redirected;
-        } else if (auto* j = std::get_if<JoinedRoom>(&m)) {
-          if (onHop) {
-            // The room is on that process: it is the bot's server from now on.
-            if (ENetPeer* old = b->peer) {
-              old->data = nullptr;
-              enet_peer_disconnect(old, 0);
-            }
-            b->peer = b->hop;
-            b->hop = nullptr;
-          }
-          b->port = b->peer->address.port;
-          b->samples = &out.byProcess[b->port];
-          joined(*b, *j, t);
-        } else if (auto* s = std::get_if<StreamFrom>(&m)) {
-          if (measuring && b->samples)
-            b->samples->stream.push_back(static_cast<float>((t - s->f.sentAt) * 1000));
-        } else if (auto* c = std::get_if<RpcFrom>(&m)) {
-          if (auto* seq = std::get_if<int32_t>(&c->f.arg)) {
-            if (measuring && b->samples)
-              b->samples->calls.push_back(static_cast<float>((t - c->f.sentAt) * 1000));
-            auto it = b->lastSeen.find(c->sender);
-            if (it != b->lastSeen.end() && *seq != it->second + 1) ++out.reorderedOrDuplicate;
-            b->lastSeen[c->sender] = *seq;
-            b->gotCalls[c->sender]++;
-          }
-        }
-      }
+      const double read = nowSeconds();
+      do handle(ev, read, measuring);
+      while (enet_host_check_events(host, &ev) > 0);
     }
     double t = nowSeconds();
     bool calls = shared.sendCalls.load() && !shared.stopSending.load();

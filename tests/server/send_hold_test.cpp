@@ -71,7 +71,8 @@ class RawClient {
         if (ev.type == ENET_EVENT_TYPE_CONNECT) connected = true;
         if (ev.type != ENET_EVENT_TYPE_RECEIVE) continue;
         Message m;
-        if (decode(ev.packet->data, ev.packet->dataLength, m)) received.push_back({std::move(m), Clock::now()});
+        if (decode(ev.packet->data, ev.packet->dataLength, m))
+          received.push_back({std::move(m), Clock::now()});
         enet_packet_destroy(ev.packet);
       }
     } while (secondsSince(t0) < seconds);
@@ -96,7 +97,8 @@ class RawClient {
 };
 
 // Pumps every client until done() or the time is up.
-bool pumpUntil(const std::vector<RawClient*>& clients, const std::function<bool()>& done, double seconds = 5) {
+bool pumpUntil(const std::vector<RawClient*>& clients, const std::function<bool()>& done,
+               double seconds = 5) {
   auto t0 = Clock::now();
   while (!done()) {
     if (secondsSince(t0) > seconds) return false;

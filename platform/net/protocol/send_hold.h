@@ -46,9 +46,9 @@ class SendHold {
 
   ENetHost* host_;
   double seconds_;
-  std::vector<std::vector<Held>> held_;           // by peer slot
-  std::vector<double> since_;                     // by slot: when its first held message came (-1: none)
-  std::deque<std::pair<size_t, double>> order_;   // (slot, since), oldest first; stale entries skipped
+  std::vector<std::vector<Held>> held_;          // by peer slot
+  std::vector<double> since_;                    // by slot: when its first held message came (-1: none)
+  std::deque<std::pair<size_t, double>> order_;  // (slot, since), oldest first; stale entries skipped
 };
 
 }  // namespace netproto
