@@ -84,7 +84,8 @@ const char* kUsage =
     "  --seconds S          seconds measured per count (default 20)\n"
     "  --warm-up S          seconds of play between the last join and the measurement (default 15)\n"
     "  --repeat R           runs of every count, in turn; a count is held when most hold it (default 1)\n"
-    "  --threads T          bot threads (default: one per bot core)\n"
+    "  --threads T          bot threads of a region (default: one per bot core); one process and\n"
+    "                       the relay get 1/N of them, so that a thread carries as many players\n"
     "  --send-hold S        seconds the servers and the relay hold what goes to a client for more\n"
     "                       to go with it (default: the server's own server.sendHold)\n"
     "  --server-cores L     the cores the server processes are pinned to, one each, as 14,13\n"
@@ -921,6 +922,12 @@ int main(int argc, char** argv) {
       for (auto& sys : systems) {
         Options run = o;
         run.processes = sys.processes;
+        // A bot thread's own handling shows in the latencies it reads, and
+        // grows with the players it carries: one process and the relay get
+        // 1/N of a region's bot threads, so that a thread carries about as
+        // many players in every system measured.
+        if (sys.processes < o.processes)
+          run.threads = std::max(1, static_cast<int>(std::lround(static_cast<double>(o.threads) / o.processes)));
         sys.runs[count * sys.processes].push_back(runOnce(run, sys.relay, count * sys.processes));
       }
   std::printf(
