@@ -86,6 +86,7 @@ const char* kUsage =
     "  --repeat R           runs of every count, in turn; a count is held when most hold it (default 1)\n"
     "  --threads T          bot threads of a region (default: one per bot core); one process and\n"
     "                       the relay get 1/N of them, so that a thread carries as many players\n"
+    "                       in each\n"
     "  --send-hold S        seconds the servers and the relay hold what goes to a client for more\n"
     "                       to go with it (default: the server's own server.sendHold)\n"
     "  --server-cores L     the cores the server processes are pinned to, one each, as 14,13\n"
@@ -722,10 +723,9 @@ RunResult runOnce(const Options& o, bool relay, int players) {
   double joinSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
   int joined = shared.inRoom.load();
 
-  // The play after the last join, before the measurement: what a mass join
-  // leaves behind (a region's processes take a few seconds to settle after
-  // thousands of players came through one door and were sent on) is not
-  // the steady state being measured.
+  // The play after the last join, before the measurement: the joins and the
+  // first burst of calls (every bot's first call is due when calls start)
+  // are not the steady state being measured.
   shared.sendCalls = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(o.warmUp));
   double cpu0 = servers.cpuSeconds(), botCpu0 = ownCpuSeconds();
@@ -927,7 +927,8 @@ int main(int argc, char** argv) {
         // 1/N of a region's bot threads, so that a thread carries about as
         // many players in every system measured.
         if (sys.processes < o.processes)
-          run.threads = std::max(1, static_cast<int>(std::lround(static_cast<double>(o.threads) / o.processes)));
+          run.threads =
+              std::max(1, static_cast<int>(std::lround(static_cast<double>(o.threads) / o.processes)));
         sys.runs[count * sys.processes].push_back(runOnce(run, sys.relay, count * sys.processes));
       }
   std::printf(
